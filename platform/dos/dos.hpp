@@ -1,0 +1,102 @@
+// Files, paths and drives as DOS programs saw them, on a Linux host.
+//
+// Every file operation of the suite goes through these functions, and every
+// name they take goes through the one resolver, `resolve`: DOS-form names
+// (`dark\jedi.lvl`, `C:\DARK\DARK.GOB`) and host-form names
+// (`/home/me/dark`, `textures/WALL.BM`) both become host paths. Drive letters
+// come from the [DOS-DRIVES] section of BRELK.INI in the current directory;
+// names match without regard to case; `NUL` is the null device; `X.EXE` and
+// `X.COM` also find the host executable `X`.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// ---- Paths and drives -------------------------------------------------------
+
+// The host path for an existing (or to-be-read) file or directory.
+std::string resolve(std::string_view path);
+// The host path for a file or directory about to be created: existing parts
+// are matched as by resolve; a new last part named through a DOS-form path
+// is upper-cased, as DOS stores names.
+std::string resolve_new(std::string_view path);
+// True for a name written the DOS way: a drive letter or a backslash in it.
+bool is_dos_form(std::string_view path);
+
+// Existence test of the file system (access mode 0): files and directories.
+bool exists(std::string_view path);
+
+// Makes drive `letter` current (either case). False when it is not mapped.
+bool set_drive(char letter);
+// The current drive letter in upper case, or 0 when the current directory
+// lies on no mapped drive.
+char current_drive();
+// DOS "cd": changes the current directory of the drive the path names (or of
+// the current drive); the host's current directory follows when that is the
+// current drive. False when the directory does not exist.
+bool chdir(std::string_view path);
+// The current directory in DOS form ("C:\BRELK") when on a mapped drive,
+// else the host path.
+std::string getcwd();
+// Forgets the drive table and per-drive directories; the next call reads
+// [DOS-DRIVES] again from BRELK.INI in the host's current directory.
+void reset_drives();
+
+// ---- Streams ----------------------------------------------------------------
+
+// Opens a stream; mode as for fopen ("rt", "wt", "rb", "r+b", "ab", ...).
+// Modes with w or a create the file through resolve_new.
+std::FILE* fopen(std::string_view name, const char* mode);
+// Text-mode line reading: like fgets, but a CR right before the LF is not
+// part of the line (the LF is kept, as a DOS text stream gives it).
+char* fgets(char* buf, int size, std::FILE* stream);
+
+// ---- Handles ----------------------------------------------------------------
+
+enum OpenFlags : int {
+    RDONLY = 0x0000,
+    WRONLY = 0x0001,
+    RDWR = 0x0002,
+    CREAT = 0x0100,
+    TRUNC = 0x0200,
+    EXCL = 0x0400,
+    APPEND = 0x0800,
+    BINARY = 0x8000,  // accepted for the look of DOS code; no effect
+    TEXT = 0x4000,    // likewise
+};
+
+// Returns a handle (>= 0) or -1. `mode` is the permission of a created file.
+int open(std::string_view name, int flags, int mode = 0666);
+// Read and write return the bytes moved, or -1.
+long read(int handle, void* buffer, unsigned long size);
+long write(int handle, const void* buffer, unsigned long size);
+// whence: SEEK_SET, SEEK_CUR, SEEK_END. Returns the new position or -1.
+long lseek(int handle, long offset, int whence);
+int close(int handle);
+// The file's length in bytes, or -1.
+long filelength(int handle);
+
+// ---- Whole files ------------------------------------------------------------
+
+// 0 on success, -1 on failure, as the C library's remove and rename.
+int remove(std::string_view name);
+int rename(std::string_view from, std::string_view to);
+
+// ---- fnsplit ----------------------------------------------------------------
+
+// Capacities of the parts, terminator included, as DOS has them.
+constexpr int MAXDRIVE = 3;
+constexpr int MAXDIR = 66;
+constexpr int MAXFILE = 9;
+constexpr int MAXEXT = 5;
+
+// Splits a path into drive ("C:"), directory (with leading and trailing
+// separator), name and extension (with its full stop). Each part is cut to
+// its capacity; a null pointer skips that part. Returns DOS's flags:
+enum FnsplitFlags : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16 };
+int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
+
+}  // namespace dos

@@ -1,0 +1,57 @@
+// Helpers for tests that run the built programs as a user does: a temporary
+// directory, files in and out, and a program run with its environment, its
+// standard input and its captured output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory below the system's temporary directory, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path);
+std::vector<std::uint8_t> read_bytes(const fs::path& path);
+void write_file(const fs::path& path, const std::string& content);
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& content);
+
+// Path of a built program (bin/NAME).
+fs::path program(const std::string& name);
+
+struct RunResult {
+    int exit_code = -1;    // exit status, or 128 + signal number
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+struct RunOptions {
+    fs::path cwd;                                     // empty: the current directory
+    std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+    std::string input;                                // standard input (closed after it)
+    int timeout_s = 60;                               // killed after this; exit_code 128 + 9
+};
+
+// Runs argv[0] (a path) with the arguments, never through a shell. The child
+// gets the current environment with BRELK_VIDEO=headless and BRELK_AUDIO=none
+// unless the options say otherwise.
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+}  // namespace test
