@@ -1,0 +1,9 @@
+// The console toolkit: every program of the suite includes this one header.
+#pragma once
+
+#include "toolkit/ini.hpp"
+#include "toolkit/keys.hpp"
+#include "toolkit/listpick.hpp"
+#include "toolkit/mouse.hpp"
+#include "toolkit/stredit.hpp"
+#include "toolkit/textbox.hpp"
