@@ -1,0 +1,79 @@
+// voc2wav SOUND.VOC [SOUND.WAV]: converts a Creative Voice sound into a WAV
+// file, by default next to the sound with the extension WAV.
+// Exit codes: 0 done, 10 usage, 20 the sound cannot be read, 30 the WAV
+// cannot be written, 40 the sound is damaged or of an unsupported kind.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "companions/voc2wav/voc.hpp"
+#include "platform/dos/dos.hpp"
+
+namespace {
+
+constexpr long kMaxInputBytes = 64L << 20;
+
+bool read_whole(const char* name, std::vector<std::uint8_t>& out) {
+    int h = dos::open(name, dos::RDONLY | dos::BINARY);
+    if (h < 0) return false;
+    long size = dos::filelength(h);
+    bool ok = size >= 0 && size <= kMaxInputBytes;
+    if (ok) {
+        out.resize(static_cast<std::size_t>(size));
+        long got = size ? dos::read(h, out.data(), static_cast<unsigned long>(size)) : 0;
+        ok = got == size;
+    }
+    dos::close(h);
+    return ok;
+}
+
+// The WAV name: the sound's name with its extension replaced, in the case
+// of the extension it had.
+std::string wav_name(const std::string& voc) {
+    std::string::size_type cut = voc.find_last_of("./\\");
+    std::string base = (cut != std::string::npos && voc[cut] == '.') ? voc.substr(0, cut) : voc;
+    bool lower = cut != std::string::npos && voc[cut] == '.' && cut + 1 < voc.size() &&
+                 voc[cut + 1] >= 'a' && voc[cut + 1] <= 'z';
+    return base + (lower ? ".wav" : ".WAV");
+}
+
+bool write_whole(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    // Through a temporary file, so that a failure leaves no half-written WAV.
+    std::string tmp = name + ".$$$";
+    int h = dos::open(tmp, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+    if (h < 0) return false;
+    long put = dos::write(h, bytes.data(), bytes.size());
+    bool ok = put == static_cast<long>(bytes.size());
+    ok = dos::close(h) == 0 && ok;
+    if (ok) ok = dos::rename(tmp, name) == 0;
+    if (!ok) dos::remove(tmp);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "Usage is voc2wav sound.voc [sound.wav]\n");
+        return 10;
+    }
+    std::vector<std::uint8_t> file;
+    if (!read_whole(argv[1], file)) {
+        std::fprintf(stderr, "voc2wav: cannot read %s\n", argv[1]);
+        return 20;
+    }
+    voc::Sound sound;
+    std::string err = voc::decode(file, sound);
+    if (!err.empty()) {
+        std::fprintf(stderr, "voc2wav: %s: %s\n", argv[1], err.c_str());
+        return 40;
+    }
+    std::string out = argc == 3 ? argv[2] : wav_name(argv[1]);
+    if (!write_whole(out, voc::to_wav(sound))) {
+        std::fprintf(stderr, "voc2wav: cannot write %s\n", out.c_str());
+        return 30;
+    }
+    std::printf("%s -> %s (%u Hz, %d bit, %d channel%s)\n", argv[1], out.c_str(), sound.sample_rate,
+                sound.bits, sound.channels, sound.channels > 1 ? "s" : "");
+    return 0;
+}
