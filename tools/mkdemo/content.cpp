@@ -1,0 +1,177 @@
+#include "tools/mkdemo/content.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace mkdemo {
+namespace {
+
+Bytes text(const std::string& s) {
+    Bytes b;
+    for (char c : s) {
+        // The game's text files have DOS line ends.
+        if (c == '\n') b.push_back('\r');
+        b.push_back(static_cast<std::uint8_t>(c));
+    }
+    return b;
+}
+
+std::string lev_file(const Level& l) {
+    std::string s = "LEV 2.1\n";
+    s += "# " + l.title + ": sample level made for the BRELK demo\n";
+    s += "LEVELNAME " + l.name + "\n";
+    s += "PALETTE " + l.name + ".PAL\n";
+    s += "TEXTURES 3\n TEXTURE: BRICK.BM\n TEXTURE: FLOOR.BM\n TEXTURE: SKY.BM\n";
+    s += "NUMSECTORS 1\nSECTOR 0\n NAME start\n AMBIENT 28\n FLOOR TEXTURE 1\n";
+    s += " CEILING TEXTURE 2\n VERTICES 4\n  X: 0.00 Z: 0.00\n  X: 64.00 Z: 0.00\n";
+    s += "  X: 64.00 Z: 64.00\n  X: 0.00 Z: 64.00\n WALLS 4\n";
+    return s;
+}
+
+std::string o_file(const Level& l) {
+    return "O 1.1\n# objects of " + l.name +
+           "\nPODS 1\n POD: CRATE.3DO\nSPRS 1\n SPR: GUARD.WAX\nFMES 1\n FME: TORCH.FME\n"
+           "OBJECTS 2\nCLASS: 3D DATA: 0 X: 32.00 Y: 0.00 Z: 32.00\n"
+           "CLASS: SPRITE DATA: 0 X: 16.00 Y: 0.00 Z: 48.00\n";
+}
+
+std::string inf_file(const Level& l) {
+    return "INF 1.0\n# triggers and elevators of " + l.name +
+           "\nITEMS 1\nITEM: SECTOR NAME: start\n SEQ\n  CLASS: TRIGGER\n SEQEND\n";
+}
+
+std::string gol_file(const Level& l) {
+    return "GOL 1.0\n# goals of " + l.name + "\nGOAL: 0 TRIG: 0\n";
+}
+
+std::string object_3do(const std::string& name, double size) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "3DO 1.2\n3DONAME %s\nOBJECTS 1\nVERTICES 8\nPOLYGONS 6\n"
+                  "VERTICES 8\n 0: %.2f %.2f %.2f\n 1: -%.2f %.2f %.2f\n"
+                  " 2: -%.2f -%.2f %.2f\n 3: %.2f -%.2f %.2f\n",
+                  name.c_str(), size, size, size, size, size, size, size, size, size, size, size,
+                  size);
+    return buf;
+}
+
+// A frame: a small header (size, insertion point) and column-ordered pixels.
+Bytes frame(int w, int h, std::uint8_t colour) {
+    Bytes b = {'F', 'M', 'E', 0};
+    b.insert(b.end(), {static_cast<std::uint8_t>(w), 0, static_cast<std::uint8_t>(h), 0});
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            b.push_back(static_cast<std::uint8_t>((x + y) % 4 ? colour : colour + 4));
+    return b;
+}
+
+// A sprite: a header naming its frame count, then the frames.
+Bytes sprite(int frames, std::uint8_t colour) {
+    Bytes b = {'W', 'A', 'X', 0, static_cast<std::uint8_t>(frames), 0, 0, 0};
+    for (int f = 0; f < frames; ++f) {
+        Bytes fr = frame(16, 24, static_cast<std::uint8_t>(colour + 2 * f));
+        b.insert(b.end(), fr.begin(), fr.end());
+    }
+    return b;
+}
+
+// A Creative Voice sound: 8-bit unsigned samples at 11111 Hz (time constant
+// 166) of a tone that falls from f0 to f1 over ms milliseconds, fading out.
+Bytes voc_tone(double f0, double f1, int ms) {
+    std::string sig = "Creative Voice File\x1a";
+    Bytes b(sig.begin(), sig.end());
+    b.insert(b.end(), {26, 0, 0x0a, 0x01, 0x29, 0x11});
+    const int rate = 1000000 / (256 - 166);
+    const int n = rate * ms / 1000;
+    Bytes samples;
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / n;
+        phase += 2 * M_PI * (f0 + (f1 - f0) * t) / rate;
+        double v = std::sin(phase) * (1 - t) * 100;
+        samples.push_back(static_cast<std::uint8_t>(128 + std::lround(v)));
+    }
+    std::size_t len = samples.size() + 2;
+    b.insert(b.end(), {1, static_cast<std::uint8_t>(len & 0xff),
+                       static_cast<std::uint8_t>((len >> 8) & 0xff),
+                       static_cast<std::uint8_t>(len >> 16), 166, 0});
+    b.insert(b.end(), samples.begin(), samples.end());
+    b.push_back(0);
+    return b;
+}
+
+// A General MIDI piece: a standard MIDI file of one track, a few notes.
+Bytes gmd_tune() {
+    Bytes track;
+    int notes[] = {60, 64, 67, 72, 67, 64, 60};
+    for (int n : notes) {
+        track.insert(track.end(), {0x00, 0x90, static_cast<std::uint8_t>(n), 0x60});
+        track.insert(track.end(), {0x60, 0x80, static_cast<std::uint8_t>(n), 0x00});
+    }
+    track.insert(track.end(), {0x00, 0xff, 0x2f, 0x00});
+    Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k'};
+    std::uint32_t len = static_cast<std::uint32_t>(track.size());
+    b.insert(b.end(), {static_cast<std::uint8_t>(len >> 24), static_cast<std::uint8_t>(len >> 16),
+                       static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len)});
+    b.insert(b.end(), track.begin(), track.end());
+    return b;
+}
+
+}  // namespace
+
+const std::vector<Level>& levels() {
+    static const std::vector<Level> list = {
+        {"HANGAR", "Hangar Bay", true},
+        {"CANYON", "Red Canyon", true},
+        {"VAULT", "The Vault", false},
+    };
+    return list;
+}
+
+std::vector<NamedFile> dark_entries() {
+    std::vector<NamedFile> out;
+    std::string lvl = "LEVELS " + std::to_string(levels().size()) + "\n";
+    for (const auto& l : levels()) lvl += l.title + ", " + l.name + ", dark\\\n";
+    out.push_back({"JEDI.LVL", text(lvl)});
+    out.push_back({"TEXT.MSG", text("MSG 1.0\nMSGS 3\n100 0: \"Sample messages\"\n"
+                                    "101 0: \"You found the key\"\n"
+                                    "102 0: \"The door is locked\"\nEND\n")});
+    int tint = 0;
+    for (const auto& l : levels()) {
+        out.push_back({l.name + ".LEV", text(lev_file(l))});
+        out.push_back({l.name + ".O", text(o_file(l))});
+        out.push_back({l.name + ".INF", text(inf_file(l))});
+        out.push_back({l.name + ".GOL", text(gol_file(l))});
+        out.push_back({l.name + ".PAL", make_palette(tint)});
+        if (l.has_cmp) out.push_back({l.name + ".CMP", make_colormap(tint)});
+        ++tint;
+    }
+    out.push_back({"CRATE.3DO", text(object_3do("crate", 2.0))});
+    out.push_back({"PILLAR.3DO", text(object_3do("pillar", 4.0))});
+    return out;
+}
+
+std::vector<NamedFile> sprite_entries() {
+    return {{"TORCH.FME", frame(8, 16, 32 + 32 + 20)},
+            {"KEY.FME", frame(8, 8, 32 + 64 + 24)},
+            {"GUARD.WAX", sprite(4, 32 + 96 + 8)},
+            {"DROID.WAX", sprite(2, 32 + 160 + 8)}};
+}
+
+std::vector<NamedFile> sound_entries() {
+    return {{"DOOR.VOC", voc_tone(220, 110, 400)},
+            {"BEEP.VOC", voc_tone(880, 880, 150)},
+            {"ZAP.VOC", voc_tone(1500, 300, 300)},
+            {"THEME.GMD", gmd_tune()}};
+}
+
+Bytes make_pilot_file() {
+    Bytes b(1068, 0);
+    std::string name = "DEMOPILOT";
+    for (std::size_t i = 0; i < name.size(); ++i) b[4 + i] = static_cast<std::uint8_t>(name[i]);
+    b[37] = 3;  // three levels done, as a fresh pilot would show
+    b[41] = 3;
+    return b;
+}
+
+}  // namespace mkdemo

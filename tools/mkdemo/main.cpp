@@ -1,0 +1,150 @@
+// mkdemo: makes a complete sample that no one has to bring.
+//
+//   mkdemo DIR                      a game installation and a BRELK directory
+//   mkdemo --workspace DIR --game GAME
+//                                   only a BRELK directory, for the user's own
+//                                   installation of the game in GAME
+//
+// The sample: DIR/c/dark is the game's installation (drive C: maps DIR/c),
+// DIR/cd the game's CD (drive D:), DIR/brelk the BRELK directory with the
+// programs (links to the built ones), BRELK.INI, the working directories,
+// brqdata\gobs.brq and dark\brelk.pal. Exit code 0, or 1 with a message.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/mkdemo/art.hpp"
+#include "tools/mkdemo/content.hpp"
+#include "tools/mkdemo/output.hpp"
+#include "tools/mkdemo/settings.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The programs the BRELK directory holds, as the menus start them.
+const char* const kPrograms[] = {"brelk",    "texlook",  "texout",   "texin",
+                                 "pilotfix", "arclist",  "pullfile", "arcbuild",
+                                 "bundler",  "lvlnames", "voc2wav"};
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "mkdemo: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void write(const fs::path& path, const mkdemo::Bytes& bytes) {
+    if (!mkdemo::write_file(path, bytes)) fail("cannot write " + path.string());
+}
+
+void link_program(const fs::path& bin, const std::string& name, const fs::path& dir) {
+    fs::path target = bin / name;
+    if (!fs::exists(target)) fail("program not built: " + target.string());
+    std::error_code ec;
+    fs::remove(dir / name, ec);
+    fs::create_symlink(target, dir / name, ec);
+    if (ec) fail("cannot link " + (dir / name).string() + ": " + ec.message());
+}
+
+void make_dirs(const fs::path& root, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        std::error_code ec;
+        fs::create_directories(root / n, ec);
+        if (ec) fail("cannot create " + (root / n).string() + ": " + ec.message());
+    }
+}
+
+// The BRELK directory: programs, settings, lists and working directories.
+void make_brelk_dir(const fs::path& brelk, const fs::path& bin, const mkdemo::Settings& s) {
+    make_dirs(brelk, {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
+                      "brqdata", "gobdata"});
+    for (const char* p : kPrograms) link_program(bin, p, brelk);
+    if (!mkdemo::write_text(brelk / "BRELK.INI", mkdemo::brelk_ini(s)))
+        fail("cannot write BRELK.INI");
+    if (!mkdemo::write_text(brelk / "brqdata" / "gobs.brq",
+                            "DARK      dark.gob: levels, texts, palettes, objects\n"
+                            "TEXTURES  textures.gob: .BM textures\n"
+                            "SPRITES   sprites.gob: .FME frames and .WAX sprites\n"
+                            "SOUNDS    sounds.gob: .VOC sounds and .GMD music\n"))
+        fail("cannot write gobs.brq");
+    write(brelk / "dark" / "brelk.pal", mkdemo::make_palette(0));
+    if (!mkdemo::write_text(brelk / "brqplus" / "README.TXT",
+                            "Every file of brqplus goes into each test of a level.\n"))
+        fail("cannot write brqplus");
+}
+
+void make_game(const fs::path& game, const fs::path& cd, const fs::path& bin) {
+    make_dirs(game, {"."});
+    make_dirs(cd, {"dark"});
+    auto pack = [&](const char* name, const std::vector<mkdemo::NamedFile>& entries) {
+        std::string err = mkdemo::write_archive(game / name, entries);
+        if (!err.empty()) fail(err);
+    };
+    pack("dark.gob", mkdemo::dark_entries());
+    pack("textures.gob", mkdemo::make_textures());
+    pack("sprites.gob", mkdemo::sprite_entries());
+    pack("sounds.gob", mkdemo::sound_entries());
+    if (!mkdemo::write_text(game / "drive.cd", "D:\\\n")) fail("cannot write drive.cd");
+    write(game / "darkpilo.cfg", mkdemo::make_pilot_file());
+    // The stand-in for the game itself.
+    fs::path target = bin / "dark";
+    if (!fs::exists(target)) fail("program not built: " + target.string());
+    std::error_code ec;
+    fs::create_symlink(target, game / "dark", ec);
+    if (ec) fail("cannot link the game: " + ec.message());
+}
+
+bool is_empty_or_missing(const fs::path& dir) {
+    std::error_code ec;
+    return !fs::exists(dir, ec) || (fs::is_directory(dir, ec) && fs::is_empty(dir, ec));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    fs::path bin = fs::absolute(fs::path(argv[0])).parent_path();
+    std::string dir, game;
+    bool workspace = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--workspace") {
+            workspace = true;
+        } else if (args[i] == "--game" && i + 1 < args.size()) {
+            game = args[++i];
+        } else if (args[i] == "--bin" && i + 1 < args.size()) {
+            bin = fs::absolute(args[++i]);
+        } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
+            dir = args[i];
+        } else {
+            dir.clear();
+            break;
+        }
+    }
+    if (dir.empty() || (workspace && game.empty())) {
+        std::fprintf(stderr,
+                     "usage: mkdemo DIR\n"
+                     "       mkdemo --workspace DIR --game GAME_DIRECTORY\n");
+        return 2;
+    }
+    fs::path root = fs::absolute(dir);
+    if (!is_empty_or_missing(root)) fail(root.string() + " exists and is not empty");
+
+    mkdemo::Settings settings = mkdemo::detect_tools();
+    if (workspace) {
+        fs::path game_dir = fs::absolute(game);
+        if (!fs::exists(game_dir / "dark.gob") && !fs::exists(game_dir / "DARK.GOB"))
+            std::fprintf(stderr, "mkdemo: note: no dark.gob in %s\n", game_dir.c_str());
+        settings.install_dir = game_dir.string();
+        make_brelk_dir(root, bin, settings);
+        std::printf("BRELK directory made in %s for the game in %s\n", root.c_str(),
+                    game_dir.c_str());
+        return 0;
+    }
+    settings.install_dir = "C:\\DARK";
+    settings.drives = {{'C', "../c"}, {'D', "../cd"}};
+    make_game(root / "c" / "dark", root / "cd", bin);
+    make_brelk_dir(root / "brelk", bin, settings);
+    std::printf("Sample made in %s; start BRELK from %s\n", root.c_str(), (root / "brelk").c_str());
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "tools/mkdemo/settings.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace mkdemo {
+namespace {
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string d;
+    while (std::getline(dirs, d, ':')) {
+        std::error_code ec;
+        if (!d.empty() && std::filesystem::exists(std::filesystem::path(d) / program, ec))
+            return true;
+    }
+    return false;
+}
+
+// The first word of a command, the program it names.
+std::string program_of(const std::string& command) {
+    return command.substr(0, command.find(' '));
+}
+
+std::string first_found(std::initializer_list<const char*> programs) {
+    for (const char* p : programs)
+        if (on_path(p)) return p;
+    return {};
+}
+
+}  // namespace
+
+Settings detect_tools() {
+    Settings s;
+    const char* editor = std::getenv("EDITOR");
+    if (editor && *editor && on_path(program_of(editor)))
+        s.editor = std::string(editor) + " %s";
+    else if (std::string e = first_found({"nano", "vim", "vi", "mcedit", "emacs"}); !e.empty())
+        s.editor = e + " %s";
+    const char* pager = std::getenv("PAGER");
+    if (pager && *pager && on_path(program_of(pager)))
+        s.pager = std::string(pager) + " %s";
+    else if (std::string p = first_found({"less", "more"}); !p.empty())
+        s.pager = p + " %s";
+    if (on_path("aplay"))
+        s.vocplayer = "aplay %s";
+    else if (on_path("play"))
+        s.vocplayer = "play %s";
+    return s;
+}
+
+std::string brelk_ini(const Settings& s) {
+    std::string ini;
+    ini += "[INSTALLED]\nDIR=" + s.install_dir + "\n\n";
+    if (!s.drives.empty()) {
+        ini += "[DOS-DRIVES]\n";
+        for (const auto& [letter, dir] : s.drives) ini += std::string(1, letter) + "=" + dir + "\n";
+        ini += "\n";
+    }
+    ini += "[TOOLS]\nEDIT=" + s.editor + "\nPAGE=" + s.pager + "\nVOCPLAYER=" + s.vocplayer +
+           "\nVOC2WAV=" + s.voc2wav + "\n\n";
+    ini += "[BRELK-SECURITY]\nEDIT_ALLOWED=1\nEDIT_LEV_ALLOWED=0\n\n";
+    ini += "[BRELK-TESTMETHOD]\nTEST_AS_GOB=1\n\n";
+    ini +=
+        "[BRELK-COLORS]\nMENU_FORE=15\nMENU_BACK=1\nMENU_BORDER=11\nMENU_DIR=10\n"
+        "PICK_FORE=15\nPICK_BACK=0\nPICK_BORDER=15\nPICK_HILITE=12\n"
+        "EDIT_FORE=15\nEDIT_BACK=1\nEDIT_CURSOR=9\n\n";
+    ini += "[BRELK-BGI]\n.BGI=SVGA256\nMODE=2\n\n";
+    ini += "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n\n";
+    ini += "[TEXLOOK-BGI]\n.BGI=SVGA256\nMODE=2\n\n";
+    ini += "[TEXLOOK-PAL]\n.PAL=dark\\brelk\n\n";
+    ini += "[DEFAULT-PAL]\n.PAL=dark\\brelk\n\n";
+    ini += "[TEXOUT-RGB]\nR=1\nG=1\nB=1\n";
+    return ini;
+}
+
+}  // namespace mkdemo

@@ -1,0 +1,25 @@
+// BRELK.INI of the sample, filled for Linux with the tools found here.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mkdemo {
+
+struct Settings {
+    std::string install_dir;                           // [INSTALLED] DIR
+    std::vector<std::pair<char, std::string>> drives;  // [DOS-DRIVES]
+    std::string editor = "nano %s";
+    std::string pager = "less %s";
+    std::string vocplayer;
+    std::string voc2wav = "voc2wav %s";
+};
+
+// The editor from EDITOR or a common terminal editor, the pager from PAGER or
+// less/more, the VOC player aplay or play, as found on PATH.
+Settings detect_tools();
+
+std::string brelk_ini(const Settings& s);
+
+}  // namespace mkdemo
