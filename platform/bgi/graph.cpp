@@ -1,0 +1,199 @@
+// Starting and ending graphics: the built-in driver table, graphresult and
+// its messages, the backend chosen by BRELK_VIDEO, and the keyboard's wait
+// hook, which presents the screen and takes the screenshots.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/bgi/bgi.hpp"
+#include "platform/bgi/screen.hpp"
+#include "platform/bgi/screenshot.hpp"
+#include "platform/bgi/window.hpp"
+#include "platform/exit/exit.hpp"
+#include "platform/keyboard/keyboard.hpp"
+
+namespace bgi {
+namespace {
+
+struct Mode {
+    int width, height;
+};
+constexpr Mode kSvga256Modes[] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+constexpr int kModeCount = 5;
+
+// Drivers registered with installuserdriver get numbers from 10 on, as the
+// BGI numbers user drivers after its own.
+constexpr int kFirstUserDriver = 10;
+constexpr int kMaxUserDrivers = 10;
+std::string g_user_drivers[kMaxUserDrivers];
+int g_user_driver_count = 0;
+
+int g_result = grOk;
+int g_failed_code = grOk;  // the code whose message is in g_failed_text
+char g_failed_text[160] = "";
+
+void fail(int code, const char* text) {
+    g_result = code;
+    g_failed_code = code;
+    std::snprintf(g_failed_text, sizeof g_failed_text, "%s", text);
+}
+
+// "svga256", "SVGA256.BGI" and "SVGA256" all name the built-in driver.
+bool is_svga256(const std::string& name) {
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "SVGA256" || upper == "SVGA256.BGI";
+}
+
+bool g_windowed = false;
+
+void on_wait() {
+    if (!graphics_on()) return;
+    present();
+    take_screenshot();
+}
+
+void shut_down() {
+    if (g_windowed) window::close();
+    g_windowed = false;
+    if (graphics_on()) {
+        detail::close_screen();
+        keyboard::set_wait_hook(nullptr);
+    }
+}
+
+}  // namespace
+
+int installuserdriver(const char* name, int (*)()) {
+    if (name == nullptr || *name == '\0') {
+        g_result = grError;
+        return grError;
+    }
+    for (int i = 0; i < g_user_driver_count; ++i)
+        if (g_user_drivers[i] == name) return kFirstUserDriver + i;
+    if (g_user_driver_count == kMaxUserDrivers) {
+        g_result = grError;
+        return grError;
+    }
+    g_user_drivers[g_user_driver_count] = name;
+    return kFirstUserDriver + g_user_driver_count++;
+}
+
+void initgraph(int* graphdriver, int* graphmode, const char*) {
+    shut_down();
+    g_result = grOk;
+    char text[160];
+    int driver = graphdriver ? *graphdriver : -1;
+    int mode = graphmode ? *graphmode : -1;
+    std::string name;
+    if (driver == DETECT) {
+        name = "SVGA256";
+        mode = 2;
+    } else if (driver >= kFirstUserDriver && driver < kFirstUserDriver + g_user_driver_count) {
+        name = g_user_drivers[driver - kFirstUserDriver];
+    } else {
+        std::snprintf(text, sizeof text, "Graphics driver number %d is not installed", driver);
+        fail(grInvalidDriver, text);
+    }
+    if (g_result == grOk && !is_svga256(name)) {
+        std::snprintf(text, sizeof text,
+                      "Graphics driver %.40s is not built in (the built-in driver is SVGA256)",
+                      name.c_str());
+        fail(grFileNotFound, text);
+    }
+    if (g_result == grOk && (mode < 0 || mode >= kModeCount)) {
+        std::snprintf(text, sizeof text,
+                      "Graphics mode %d is not a mode of SVGA256 (0 to 4: 320x200, 640x400, "
+                      "640x480, 800x600, 1024x768)",
+                      mode);
+        fail(grInvalidMode, text);
+    }
+    const char* video = std::getenv("BRELK_VIDEO");
+    std::string backend = video && *video ? video : "window";
+    if (g_result == grOk && backend != "window" && backend != "headless") {
+        std::snprintf(text, sizeof text, "BRELK_VIDEO=%.40s is not a display (window or headless)",
+                      backend.c_str());
+        fail(grNotDetected, text);
+    }
+    if (g_result != grOk) {
+        if (graphdriver) *graphdriver = g_result;
+        return;
+    }
+    const Mode& m = kSvga256Modes[mode];
+    detail::open_screen(m.width, m.height);
+    if (backend == "window") {
+        std::string why;
+        if (!window::open(m.width, m.height, why)) {
+            detail::close_screen();
+            std::snprintf(text, sizeof text, "The graphics window cannot be opened: %.100s",
+                          why.c_str());
+            fail(grNotDetected, text);
+            if (graphdriver) *graphdriver = g_result;
+            return;
+        }
+        g_windowed = true;
+    }
+    keyboard::set_wait_hook(on_wait);
+    platform::at_clean_exit(shut_down);
+}
+
+int graphresult() {
+    int r = g_result;
+    g_result = grOk;
+    return r;
+}
+
+const char* grapherrormsg(int errorcode) {
+    if (errorcode != grOk && errorcode == g_failed_code) return g_failed_text;
+    switch (errorcode) {
+        case grOk:
+            return "No error";
+        case grNoInitGraph:
+            return "Graphics not initialized";
+        case grNotDetected:
+            return "No graphics display found";
+        case grFileNotFound:
+            return "Graphics driver not found";
+        case grInvalidDriver:
+            return "Invalid graphics driver";
+        case grNoLoadMem:
+            return "Not enough memory to load the driver";
+        case grNoScanMem:
+            return "Out of memory in scan fill";
+        case grNoFloodMem:
+            return "Out of memory in flood fill";
+        case grFontNotFound:
+            return "Font file not found";
+        case grNoFontMem:
+            return "Not enough memory to load the font";
+        case grInvalidMode:
+            return "Invalid graphics mode for the driver";
+        case grError:
+            return "Graphics error";
+        case grIOerror:
+            return "Graphics input/output error";
+        case grInvalidFont:
+            return "Invalid font file";
+        case grInvalidFontNum:
+            return "Invalid font number";
+        case grInvalidVersion:
+            return "Invalid driver version";
+        default:
+            return "Unknown graphics error";
+    }
+}
+
+void closegraph() {
+    shut_down();
+}
+void restorecrtmode() {
+    shut_down();
+}
+
+void present() {
+    if (g_windowed && graphics_on()) window::present();
+}
+
+}  // namespace bgi

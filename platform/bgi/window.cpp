@@ -1,0 +1,178 @@
+// The SDL2 window: shows the indexed screen through the DAC at a whole
+// scale, and feeds its keys to the keyboard layer. Closing it ends the
+// program through the clean exit, with exit code 0.
+#include "platform/bgi/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bgi/keymap.hpp"
+#include "platform/bgi/screen.hpp"
+#include "platform/bgi/screenshot.hpp"
+#include "platform/exit/exit.hpp"
+#include "platform/keyboard/keyboard.hpp"
+
+namespace bgi::window {
+namespace {
+
+SDL_Window* g_window = nullptr;
+SDL_Surface* g_frame = nullptr;  // ARGB8888, the window's size
+// Set when the last key press was given to the keyboard whole, so that a
+// text input event that the same press may bring is not taken twice.
+bool g_swallow_text = false;
+
+int shift_flags_now() {
+    SDL_Keymod m = SDL_GetModState();
+    int flags = 0;
+    if (m & KMOD_RSHIFT) flags |= keyboard::RIGHT_SHIFT;
+    if (m & KMOD_LSHIFT) flags |= keyboard::LEFT_SHIFT;
+    if (m & KMOD_CTRL) flags |= keyboard::CTRL;
+    if (m & KMOD_LALT) flags |= keyboard::ALT;
+    return flags;
+}
+
+// Decodes the UTF-8 text of a text input event into code page 437 keys.
+void push_text(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t n = std::strlen(text);
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned long code = p[i];
+        int extra = code < 0x80 ? 0 : code < 0xE0 ? 1 : code < 0xF0 ? 2 : 3;
+        if (extra) code &= extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
+        ++i;
+        for (int k = 0; k < extra && i < n; ++k, ++i) code = (code << 6) | (p[i] & 0x3F);
+        int c = cp437_from_unicode(code);
+        if (c > 0) keyboard::push_window_key(c, 0);
+    }
+}
+
+void handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            platform::clean_exit(0);
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform::clean_exit(0);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                present();
+            break;
+        case SDL_KEYDOWN: {
+            keyboard::set_window_shift_flags(shift_flags_now());
+            const auto& k = e.key.keysym;
+            BiosKey key = bios_key(k.scancode, k.sym, k.mod);
+            g_swallow_text = key.handled;
+            if (key.handled) keyboard::push_window_key(key.ch, key.ext);
+            break;
+        }
+        case SDL_KEYUP:
+            keyboard::set_window_shift_flags(shift_flags_now());
+            break;
+        case SDL_TEXTINPUT:
+            if (!g_swallow_text) push_text(e.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void pump(int wait_ms) {
+    SDL_Event e;
+    if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms)) handle(e);
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+// BRELK_SCALE when it is a whole number from 1 to 16, else the largest
+// factor at which the screen fits the desktop.
+int initial_scale(int width, int height) {
+    if (const char* env = std::getenv("BRELK_SCALE")) {
+        char* end = nullptr;
+        long v = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && v >= 1 && v <= 16) return static_cast<int>(v);
+    }
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
+    return std::max(1, std::min(r.w / width, r.h / height));
+}
+
+}  // namespace
+
+bool open(int width, int height, std::string& why) {
+    close();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    int scale = initial_scale(width, height);
+    std::string title = program_name();
+    for (auto& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+    if (g_window == nullptr) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_StartTextInput();
+    keyboard::set_window_source(pump);
+    present();
+    return true;
+}
+
+void present() {
+    if (g_window == nullptr) return;
+    const auto& s = detail::screen();
+    if (!s.on) return;
+    SDL_Surface* target = SDL_GetWindowSurface(g_window);
+    if (target == nullptr) return;
+    if (g_frame == nullptr || g_frame->w != target->w || g_frame->h != target->h) {
+        if (g_frame) SDL_FreeSurface(g_frame);
+        g_frame =
+            SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (g_frame == nullptr) return;
+    }
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(s.dac[i][0])} << 16) |
+                     (std::uint32_t{detail::expand6(s.dac[i][1])} << 8) |
+                     detail::expand6(s.dac[i][2]);
+    int scale = std::max(1, std::min(g_frame->w / s.width, g_frame->h / s.height));
+    int left = std::max(0, (g_frame->w - s.width * scale) / 2);
+    int top = std::max(0, (g_frame->h - s.height * scale) / 2);
+    SDL_FillRect(g_frame, nullptr, 0xFF000000u);
+    auto* base = static_cast<std::uint8_t*>(g_frame->pixels);
+    int rows = std::min(s.height * scale, g_frame->h - top);
+    int cols = std::min(s.width * scale, g_frame->w - left);
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top + y) *
+                                                                g_frame->pitch) +
+                    left;
+        const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y / scale) * s.width;
+        for (int x = 0; x < cols; ++x) out[x] = colours[in[x / scale]];
+    }
+    SDL_BlitSurface(g_frame, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(g_window);
+}
+
+void close() {
+    if (g_window == nullptr) return;
+    keyboard::set_window_source(nullptr);
+    SDL_StopTextInput();
+    if (g_frame) SDL_FreeSurface(g_frame);
+    g_frame = nullptr;
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool is_open() {
+    return g_window != nullptr;
+}
+
+}  // namespace bgi::window
