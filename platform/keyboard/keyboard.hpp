@@ -1,13 +1,21 @@
 // The keyboard as DOS programs saw it: kbhit, getch (a character code, or 0
 // and then the PC BIOS extended code) and the BIOS shift flags.
 //
-// Key sources, in order: the key script (BRELK_KEYS / BRELK_KEYS_FILE), else
-// the window while graphics are on (fed by the graphics layer through
-// set_window_source and push_window_key), else the terminal.
+// Key sources, in order: the key script (BRELK_KEYS / BRELK_KEYS_FILE, see
+// scriptqueue.hpp and keyscript.hpp), else the window while graphics are on
+// (fed by the graphics layer through set_window_source and push_window_key),
+// else the terminal (raw mode, escape sequences decoded, see termdecode.hpp).
 //
 // When a script is in use and its queue is empty, a key wait runs the wait
 // hook (so the last screen is still captured), says so on standard error and
 // ends the program with exit code 99 through platform::clean_exit.
+//
+// End of terminal input (standard input closed, a file or pipe at its end,
+// a hung-up terminal) never blocks: kbhit gives 1 and getch gives Esc (27)
+// every time, so every key wait returns at once and menus leave on Esc.
+//
+// Shift flags: the window's while it is open; otherwise 0 (a terminal does
+// not report held modifiers, and script keys carry their own).
 #pragma once
 
 namespace keyboard {
@@ -22,6 +30,12 @@ int kbhit();
 int getch();
 // The shift flags at this moment.
 int shift_flags();
+
+// For loops that wait for a key while watching something else (the mouse):
+// waits at most max_ms for a key to arrive, without reading it. Runs the
+// wait hook when this begins a wait for a new key; with an empty key script
+// it ends the program (exit 99) instead, as getch does.
+void wait_for_key(int max_ms);
 
 // ---- The window's keys, given by the graphics layer ----------------------
 
