@@ -1,0 +1,5 @@
+#include "texout/texout.hpp"
+
+int main(int argc, char** argv) {
+    return texout::texout_main(argc, argv);
+}
