@@ -15,6 +15,7 @@
 #include "platform/bgi/screenshot.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
+#include "platform/mouse/mouse.hpp"
 
 namespace bgi::window {
 namespace {
@@ -51,6 +52,38 @@ void push_text(const char* text) {
     }
 }
 
+// The largest whole scale at which the screen fits the window, and the
+// offsets that centre it.
+struct Placement {
+    int scale, left, top;
+};
+Placement placement(int window_w, int window_h) {
+    const auto& s = detail::screen();
+    int scale = std::max(1, std::min(window_w / s.width, window_h / s.height));
+    return {scale, std::max(0, (window_w - s.width * scale) / 2),
+            std::max(0, (window_h - s.height * scale) / 2)};
+}
+
+void mouse_moved(int wx, int wy) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    if (!detail::screen().on || w <= 0 || h <= 0) return;
+    Placement p = placement(w, h);
+    const auto& s = detail::screen();
+    int x = std::clamp((wx - p.left) / p.scale, 0, s.width - 1);
+    int y = std::clamp((wy - p.top) / p.scale, 0, s.height - 1);
+    mouse::window_mouse_moved(x, y);
+}
+
+void mouse_buttons() {
+    Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+    int buttons = 0;
+    if (state & SDL_BUTTON_LMASK) buttons |= 1;
+    if (state & SDL_BUTTON_RMASK) buttons |= 2;
+    if (state & SDL_BUTTON_MMASK) buttons |= 4;
+    mouse::window_mouse_buttons(buttons);
+}
+
 void handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -72,6 +105,14 @@ void handle(const SDL_Event& e) {
         }
         case SDL_KEYUP:
             keyboard::set_window_shift_flags(shift_flags_now());
+            break;
+        case SDL_MOUSEMOTION:
+            mouse_moved(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouse_moved(e.button.x, e.button.y);
+            mouse_buttons();
             break;
         case SDL_TEXTINPUT:
             if (!g_swallow_text) push_text(e.text.text);
@@ -121,6 +162,7 @@ bool open(int width, int height, std::string& why) {
     }
     SDL_StartTextInput();
     keyboard::set_window_source(pump);
+    mouse::set_window_mouse(true, width, height);
     present();
     return true;
 }
@@ -142,9 +184,7 @@ void present() {
         colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(s.dac[i][0])} << 16) |
                      (std::uint32_t{detail::expand6(s.dac[i][1])} << 8) |
                      detail::expand6(s.dac[i][2]);
-    int scale = std::max(1, std::min(g_frame->w / s.width, g_frame->h / s.height));
-    int left = std::max(0, (g_frame->w - s.width * scale) / 2);
-    int top = std::max(0, (g_frame->h - s.height * scale) / 2);
+    auto [scale, left, top] = placement(g_frame->w, g_frame->h);
     SDL_FillRect(g_frame, nullptr, 0xFF000000u);
     auto* base = static_cast<std::uint8_t*>(g_frame->pixels);
     int rows = std::min(s.height * scale, g_frame->h - top);
@@ -163,6 +203,7 @@ void present() {
 void close() {
     if (g_window == nullptr) return;
     keyboard::set_window_source(nullptr);
+    mouse::set_window_mouse(false);
     SDL_StopTextInput();
     if (g_frame) SDL_FreeSurface(g_frame);
     g_frame = nullptr;
