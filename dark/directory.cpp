@@ -1,0 +1,116 @@
+// Checked reading of an archive: the directory as far as it lies in the
+// file, the lookup of a name, and the copy of one entry's data.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "dark/dark.hpp"
+#include "platform/dos/dos.hpp"
+
+namespace dark {
+
+namespace {
+
+constexpr std::int32_t kCopyPiece = 32768;
+// Index entries read at a time.
+constexpr int kIndexChunk = 1024;
+
+}  // namespace
+
+std::int32_t readable_entries(std::int32_t masterx, std::int32_t mastern, long file_size) {
+    if (masterx < 0 || mastern <= 0) return 0;
+    long long room = static_cast<long long>(file_size) - masterx - 4;
+    if (room < 0) return 0;
+    long long fit = room / GOB_INDEX_ENTRY_SIZE;
+    return static_cast<std::int32_t>(std::min<long long>(mastern, fit));
+}
+
+bool data_in_file(const GOB_INDEX_ENTRY& entry, long file_size) {
+    if (entry.IX < 0 || entry.LEN < 0) return false;
+    return static_cast<long long>(entry.IX) + entry.LEN <= file_size;
+}
+
+bool read_directory(int f, Directory& dir) {
+    dir = Directory{};
+    dir.file_size = dos::filelength(f);
+    if (dir.file_size < 0) return false;
+
+    unsigned char head[GOB_BEGIN_SIZE] = {};
+    dos::lseek(f, 0, SEEK_SET);
+    long got = dos::read(f, head, sizeof head);
+    GOB_BEGIN begin;
+    decode(head, begin);
+    dir.magic_ok = got >= 4 && begin.GOB_MAGIC == GOB_MAGIC;
+    if (got < GOB_BEGIN_SIZE) begin.MASTERX = 0;
+    dir.MASTERX = begin.MASTERX;
+    if (!dir.magic_ok) return true;
+
+    if (dir.MASTERX >= 0 && static_cast<long long>(dir.MASTERX) + 4 <= dir.file_size) {
+        unsigned char count[4] = {};
+        dos::lseek(f, dir.MASTERX, SEEK_SET);
+        if (dos::read(f, count, sizeof count) == 4) {
+            dir.MASTERN = static_cast<std::int32_t>(static_cast<std::uint32_t>(count[0]) |
+                                                    (static_cast<std::uint32_t>(count[1]) << 8) |
+                                                    (static_cast<std::uint32_t>(count[2]) << 16) |
+                                                    (static_cast<std::uint32_t>(count[3]) << 24));
+        }
+    }
+
+    std::int32_t n = readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size);
+    if (n <= 0) return true;
+    dir.entries.reserve(static_cast<std::size_t>(n));
+    auto buffer = std::make_unique<unsigned char[]>(kIndexChunk * GOB_INDEX_ENTRY_SIZE);
+    dos::lseek(f, static_cast<long>(dir.MASTERX) + 4, SEEK_SET);
+    std::int32_t left = n;
+    while (left > 0) {
+        int chunk = static_cast<int>(std::min<std::int32_t>(left, kIndexChunk));
+        unsigned long want = static_cast<unsigned long>(chunk) * GOB_INDEX_ENTRY_SIZE;
+        long read = dos::read(f, buffer.get(), want);
+        if (read <= 0) break;
+        int whole = static_cast<int>(read / GOB_INDEX_ENTRY_SIZE);
+        for (int i = 0; i < whole; ++i) {
+            unsigned char bytes[GOB_INDEX_ENTRY_SIZE];
+            std::copy_n(buffer.get() + i * GOB_INDEX_ENTRY_SIZE, GOB_INDEX_ENTRY_SIZE, bytes);
+            GOB_INDEX_ENTRY entry;
+            decode(bytes, entry);
+            dir.entries.push_back(entry);
+        }
+        // The file shrank while being read: keep what came whole.
+        if (static_cast<unsigned long>(read) != want) break;
+        left -= chunk;
+    }
+    return true;
+}
+
+int find_entry(const Directory& dir, std::string_view name) {
+    for (std::size_t i = 0; i < dir.entries.size(); ++i)
+        if (entry_name(dir.entries[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error) {
+    if (entry.LEN < 0 || entry.IX < 0) {
+        error = "its offset or length is negative";
+        return false;
+    }
+    if (entry.LEN == 0) return true;
+    auto buffer = std::make_unique<char[]>(kCopyPiece);
+    seek_object(archive, entry.IX);
+    std::int32_t left = entry.LEN;
+    while (left > 0) {
+        std::int32_t piece = std::min(left, kCopyPiece);
+        long got = get_object(archive, buffer.get(), piece);
+        if (got != piece) {
+            error = "the archive ends inside its data";
+            return false;
+        }
+        if (set_object(out, buffer.get(), piece) != piece) {
+            error = "it cannot be written whole";
+            return false;
+        }
+        left -= piece;
+    }
+    return true;
+}
+
+}  // namespace dark

@@ -1,0 +1,125 @@
+// A new archive written through a temporary file: the header, the entries'
+// data one after another, then the directory; renamed into place at the end.
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "dark/dark.hpp"
+#include "platform/dos/dos.hpp"
+
+namespace dark {
+
+namespace {
+
+constexpr std::int32_t kCopyPiece = 32768;
+constexpr long long kMaxOffset = std::numeric_limits<std::int32_t>::max();
+
+bool write_all(int f, const void* data, unsigned long size) {
+    return dos::write(f, data, size) == static_cast<long>(size);
+}
+
+}  // namespace
+
+ArchiveWriter::~ArchiveWriter() {
+    abandon();
+}
+
+bool ArchiveWriter::fail(std::string message) {
+    error_ = std::move(message);
+    abandon();
+    return false;
+}
+
+void ArchiveWriter::abandon() {
+    if (handle_ >= 0) {
+        dos::close(handle_);
+        handle_ = -1;
+    }
+    if (!temp_.empty()) {
+        dos::remove(temp_);
+        temp_.clear();
+    }
+}
+
+bool ArchiveWriter::begin(std::string_view archive) {
+    abandon();
+    archive_ = std::string(archive);
+    temp_ = archive_ + ".$$$";
+    entries_.clear();
+    error_.clear();
+    offset_ = GOB_BEGIN_SIZE;
+    handle_ = dos::open(temp_, dos::RDWR | dos::CREAT | dos::TRUNC | dos::BINARY);
+    if (handle_ < 0) {
+        temp_.clear();
+        return fail("cannot create " + archive_);
+    }
+    // The header's MASTERX is filled in when the directory's place is known.
+    GOB_BEGIN begin{GOB_MAGIC, 0};
+    unsigned char bytes[GOB_BEGIN_SIZE];
+    encode(begin, bytes);
+    if (!write_all(handle_, bytes, sizeof bytes)) return fail("cannot write " + archive_);
+    return true;
+}
+
+bool ArchiveWriter::add(std::string_view name, int source, std::int32_t& length) {
+    length = 0;
+    if (handle_ < 0) return fail("no archive is being written");
+    if (name.empty() || name.size() >= static_cast<std::size_t>(GOB_NAME_SIZE))
+        return fail("the name " + escape_name(name) + " does not fit an entry");
+    GOB_INDEX_ENTRY entry;
+    std::memcpy(entry.NAME.data(), name.data(), name.size());
+    entry.IX = offset_;
+
+    auto buffer = std::make_unique<char[]>(kCopyPiece);
+    long long total = 0;
+    for (;;) {
+        long got = dos::read(source, buffer.get(), kCopyPiece);
+        if (got < 0) return fail("cannot read the file for " + escape_name(name));
+        if (got == 0) break;
+        total += got;
+        if (offset_ + total > kMaxOffset) return fail("the archive would pass 2 GiB");
+        if (!write_all(handle_, buffer.get(), static_cast<unsigned long>(got)))
+            return fail("cannot write " + archive_);
+    }
+    entry.LEN = static_cast<std::int32_t>(total);
+    offset_ = static_cast<std::int32_t>(offset_ + total);
+    entries_.push_back(entry);
+    length = entry.LEN;
+    return true;
+}
+
+bool ArchiveWriter::finish() {
+    if (handle_ < 0) return fail("no archive is being written");
+    long long end = static_cast<long long>(offset_) + 4 +
+                    static_cast<long long>(entries_.size()) * GOB_INDEX_ENTRY_SIZE;
+    if (end > kMaxOffset) return fail("the archive would pass 2 GiB");
+
+    // The directory: MASTERN and the entries, in one piece after the data.
+    std::vector<unsigned char> index(4 + entries_.size() * GOB_INDEX_ENTRY_SIZE);
+    std::uint32_t n = static_cast<std::uint32_t>(entries_.size());
+    for (int i = 0; i < 4; ++i) index[i] = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        unsigned char bytes[GOB_INDEX_ENTRY_SIZE];
+        encode(entries_[i], bytes);
+        std::memcpy(index.data() + 4 + i * GOB_INDEX_ENTRY_SIZE, bytes, sizeof bytes);
+    }
+    if (dos::lseek(handle_, offset_, SEEK_SET) != offset_ ||
+        !write_all(handle_, index.data(), index.size()))
+        return fail("cannot write " + archive_);
+
+    GOB_BEGIN begin{GOB_MAGIC, offset_};
+    unsigned char head[GOB_BEGIN_SIZE];
+    encode(begin, head);
+    if (dos::lseek(handle_, 0, SEEK_SET) != 0 || !write_all(handle_, head, sizeof head))
+        return fail("cannot write " + archive_);
+
+    int h = handle_;
+    handle_ = -1;
+    if (dos::close(h) != 0) return fail("cannot write " + archive_);
+    if (dos::rename(temp_, archive_) != 0) return fail("cannot rename into " + archive_);
+    temp_.clear();
+    return true;
+}
+
+}  // namespace dark
