@@ -1,0 +1,4 @@
+#include "brelk/brqlevl.hpp"
+
+void lvl_menu() {}
+void write_lvl_menu() {}
