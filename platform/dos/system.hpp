@@ -1,0 +1,47 @@
+// The command interpreter: DOS's `system` on a Linux host.
+//
+// A command line is carried out in this process, never by /bin/sh, so that a
+// drive change or "cd" stays in force for the program and for the commands
+// after it, as under DOS.
+//
+// - Words are split at blanks and tabs; there is no quoting. `> file`,
+//   `>> file` and `< file` redirect (blanks around the sign optional); `|`
+//   joins commands: the left side runs to completion into a buffer, which is
+//   then fed to the right side. `NUL` is the null device. Nothing else is
+//   special: `;`, `&`, `&&`, `$` and quotes are ordinary characters.
+// - Built-in commands: `X:`, cd/chdir, dir (/B, DOS wildcards), sort, copy,
+//   del/erase, deltree, md/mkdir, rd/rmdir, move, ren/rename, type, echo, rem.
+// - A command naming a .BAT file runs the file's lines, one by one, through
+//   this interpreter (with the redirections of the command that started it).
+// - Other commands are programs. A bare name is looked up without regard to
+//   case, with .COM, .EXE, .BAT and no extension, in the current directory,
+//   then the running program's directory, then PATH; a name with a directory
+//   is looked up in that directory only. The program is started with fork and
+//   exec and an argument vector, in the host directory that the DOS current
+//   directory stands for, standard input inherited, standard output and error
+//   as redirected. An argument in DOS form or naming an existing file is
+//   passed as its host path; any other argument (switches such as /r or
+//   -utestlevl.gob) is passed unchanged.
+// - A command that cannot be found or run prints one line on standard error
+//   and gives a non-zero result.
+// - BRELK_COMMAND_LOG=file appends every line that `system` receives, exactly
+//   as received, to that file.
+//
+// A program started while graphics or the terminal's raw mode are on is the
+// caller's business: leave them first.
+#pragma once
+
+namespace dos {
+
+// Carries out one command line. Returns the result of the last command: 0 for
+// success, the exit code of a program (128 + signal number when a signal
+// ended it), 1 for a failed built-in, 126 for a program that could not be
+// started, 127 for a command that was not found. The empty line does nothing
+// and gives 0. A null line runs the user's command interpreter, `comspec()`.
+int system(const char* line);
+
+// The user's command interpreter: COMSPEC, else SHELL, else "/bin/sh". It is
+// run as a program, by exec, like any other command.
+const char* comspec();
+
+}  // namespace dos
