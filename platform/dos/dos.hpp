@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
 // ---- Paths and drives -------------------------------------------------------
 
-// The host path for an existing (or to-be-read) file or directory.
+// The host path for an existing (or to-be-read) file or directory. A path on
+// a drive that is not mapped (not ready) gives "", on which every host call
+// fails as on a missing file.
 std::string resolve(std::string_view path);
 // The host path for a file or directory about to be created: existing parts
 // are matched as by resolve; a new last part named through a DOS-form path
@@ -28,6 +31,13 @@ bool is_dos_form(std::string_view path);
 
 // Existence test of the file system (access mode 0): files and directories.
 bool exists(std::string_view path);
+// True when the path names the null device NUL (any case, any directory).
+bool is_null_device(std::string_view path);
+// True when the path names an existing directory.
+bool is_directory(std::string_view path);
+// The entries of a directory (without "." and ".."), sorted by their bytes;
+// empty when it is no directory.
+std::vector<std::string> list_dir(std::string_view path);
 
 // Makes drive `letter` current (either case). False when it is not mapped.
 bool set_drive(char letter);
@@ -53,6 +63,9 @@ std::FILE* fopen(std::string_view name, const char* mode);
 // Text-mode line reading: like fgets, but a CR right before the LF is not
 // part of the line (the LF is kept, as a DOS text stream gives it).
 char* fgets(char* buf, int size, std::FILE* stream);
+// The same reading, giving the count of bytes stored (a line may hold NUL
+// bytes), or -1 at the end of the file or on an error.
+long read_line(char* buf, int size, std::FILE* stream);
 
 // ---- Handles ----------------------------------------------------------------
 
@@ -81,7 +94,9 @@ long filelength(int handle);
 
 // ---- Whole files ------------------------------------------------------------
 
-// 0 on success, -1 on failure, as the C library's remove and rename.
+// 0 on success, -1 on failure, as the C library's remove and rename. remove
+// deletes files only; rename replaces an existing target in one step. The
+// null device is neither removed nor renamed (both fail).
 int remove(std::string_view name);
 int rename(std::string_view from, std::string_view to);
 

@@ -1,72 +1,135 @@
+// Streams, handles and whole-file operations, every name through the resolver.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 
 namespace dos {
 
 std::FILE* fopen(std::string_view name, const char* mode) {
+    if (!mode) return nullptr;
     bool creates = std::strchr(mode, 'w') || std::strchr(mode, 'a');
     std::string host = creates ? resolve_new(name) : resolve(name);
-    std::string m;
-    for (const char* p = mode; *p; ++p)
-        if (*p != 't') m += *p;
-    return std::fopen(host.c_str(), m.c_str());
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // The host has no text mode: "t" is dropped, "b" is accepted as it is.
+    char m[8];
+    size_t n = 0;
+    for (const char* p = mode; *p && n + 1 < sizeof m; ++p)
+        if (*p != 't') m[n++] = *p;
+    m[n] = 0;
+    return std::fopen(host.c_str(), m);
+}
+
+long read_line(char* buf, int size, std::FILE* stream) {
+    if (!buf || size < 1 || !stream) return -1;
+    long n = 0;
+    bool at_end = false;
+    while (n < size - 1) {
+        int c = std::getc(stream);
+        if (c == EOF) {
+            at_end = true;
+            break;
+        }
+        if (c == '\r') {
+            // CR LF reads as LF, as in a DOS text stream; a lone CR stays.
+            int next = std::getc(stream);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, stream);
+        }
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    if (n == 0 && at_end) return -1;
+    return n;
 }
 
 char* fgets(char* buf, int size, std::FILE* stream) {
-    char* r = std::fgets(buf, size, stream);
-    if (!r) return r;
-    size_t n = std::strlen(buf);
-    if (n >= 2 && buf[n - 1] == '\n' && buf[n - 2] == '\r') {
-        buf[n - 2] = '\n';
-        buf[n - 1] = 0;
-    }
-    return r;
+    return read_line(buf, size, stream) < 0 ? nullptr : buf;
 }
 
 int open(std::string_view name, int flags, int mode) {
     int f = 0;
     switch (flags & 3) {
-        case WRONLY: f = O_WRONLY; break;
-        case RDWR: f = O_RDWR; break;
-        default: f = O_RDONLY; break;
+        case WRONLY:
+            f = O_WRONLY;
+            break;
+        case RDWR:
+            f = O_RDWR;
+            break;
+        default:
+            f = O_RDONLY;
+            break;
     }
     if (flags & CREAT) f |= O_CREAT;
     if (flags & TRUNC) f |= O_TRUNC;
     if (flags & EXCL) f |= O_EXCL;
     if (flags & APPEND) f |= O_APPEND;
     std::string host = (flags & CREAT) ? resolve_new(name) : resolve(name);
+    if (host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
     return ::open(host.c_str(), f | O_CLOEXEC, mode);
 }
 
 long read(int handle, void* buffer, unsigned long size) {
-    return static_cast<long>(::read(handle, buffer, size));
+    ssize_t r;
+    do r = ::read(handle, buffer, size);
+    while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
 }
+
 long write(int handle, const void* buffer, unsigned long size) {
-    return static_cast<long>(::write(handle, buffer, size));
+    ssize_t r;
+    do r = ::write(handle, buffer, size);
+    while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
 }
+
 long lseek(int handle, long offset, int whence) {
     return static_cast<long>(::lseek(handle, offset, whence));
 }
-int close(int handle) { return ::close(handle); }
+
+int close(int handle) {
+    return ::close(handle);
+}
+
 long filelength(int handle) {
     struct stat st;
     return ::fstat(handle, &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-int remove(std::string_view name) { return std::remove(resolve(name).c_str()); }
-int rename(std::string_view from, std::string_view to) {
-    return std::rename(resolve(from).c_str(), resolve_new(to).c_str());
+// DOS removes files only; a directory or the null device stays.
+int remove(std::string_view name) {
+    detail::Resolved r = detail::resolve_full(name, false);
+    if (!r.ready || r.null_device || r.host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::unlink(r.host.c_str()) == 0 ? 0 : -1;
 }
 
-int fnsplit(const char*, char* drive, char* dir, char* name, char* ext) {
-    for (char* p : {drive, dir, name, ext})
-        if (p) *p = 0;
-    return 0;
+// An existing target is replaced in one step, as the host's rename does.
+int rename(std::string_view from, std::string_view to) {
+    detail::Resolved a = detail::resolve_full(from, false);
+    detail::Resolved b = detail::resolve_full(to, true);
+    if (!a.ready || !b.ready || a.null_device || b.null_device || a.host.empty() ||
+        b.host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return std::rename(a.host.c_str(), b.host.c_str()) == 0 ? 0 : -1;
 }
 
 }  // namespace dos

@@ -1,33 +1,218 @@
-// Stand-in resolver: separators only. Replaced by the full resolver.
+// The resolver: every DOS-form or host-form name of the suite becomes a host
+// path here, and nowhere else.
+//
+// - `\` and `/` both separate parts.
+// - "X:" names a drive of the table in drives.cpp; a drive that is not mapped
+//   is not ready and resolves to "", on which every host call fails as on a
+//   missing file. On a drive, "." and ".." are applied to the names and ".."
+//   stops at the drive's root, as DOS does.
+// - Without a drive the path is a host path, relative to the host's current
+//   directory (which is the current drive's directory); a leading `\` means
+//   the current drive's root, or "/" when on no mapped drive.
+// - Every part that does not exist exactly is matched without regard to case
+//   (first entry in sorted order). A missing last part named through a
+//   DOS-form path is upper-cased when the name is about to be created.
+// - A last part NUL (any case) is the null device.
+// - A missing last part NAME.EXE or NAME.COM finds the host executable NAME.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 
 namespace dos {
+namespace detail {
+
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool iends_with(std::string_view s, std::string_view tail) {
+    return s.size() > tail.size() && iequal(s.substr(s.size() - tail.size()), tail);
+}
+
+// NAME.EXE / NAME.COM standing for the host executable NAME of `dir`.
+std::optional<std::string> executable_alias(const std::string& dir, const std::string& name) {
+    if (!iends_with(name, ".exe") && !iends_with(name, ".com")) return std::nullopt;
+    auto match = match_entry(dir, name.substr(0, name.size() - 4));
+    if (!match) return std::nullopt;
+    struct stat st;
+    std::string full = join_host(dir, *match);
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0)
+        return std::nullopt;
+    return match;
+}
+
+}  // namespace
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+std::vector<std::string> split_components(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && is_sep(path[i])) ++i;
+        size_t start = i;
+        while (i < path.size() && !is_sep(path[i])) ++i;
+        if (i > start) parts.emplace_back(path.substr(start, i - start));
+    }
+    return parts;
+}
+
+std::string join_host(const std::string& base, const std::string& name) {
+    if (base.empty()) return name;
+    if (base.back() == '/') return base + name;
+    return base + "/" + name;
+}
+
+std::optional<std::string> match_entry(const std::string& dir, const std::string& name) {
+    struct stat st;
+    std::string exact = join_host(dir, name);
+    if (::lstat(exact.c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (iequal(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    }
+    ::closedir(d);
+    return best;
+}
+
+Resolved resolve_full(std::string_view path, bool creating) {
+    Resolved r;
+    // A name cut short by an embedded NUL would name some other file.
+    if (path.find('\0') != std::string_view::npos) {
+        r.ready = false;
+        return r;
+    }
+    const bool dos_form = is_dos_form(path);
+    std::string_view rest = path;
+    char drive = 0;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        drive = upper(rest[0]);
+        rest.remove_prefix(2);
+    }
+    std::vector<std::string> parts = split_components(rest);
+    if (!parts.empty() && iequal(parts.back(), "NUL")) {
+        r.null_device = true;
+        r.drive = drive;
+        r.host = "/dev/null";
+        return r;
+    }
+
+    const bool rooted = !rest.empty() && is_sep(rest[0]);
+    std::string base;
+    std::vector<std::string> names;
+    bool on_drive = false;
+    if (drive == 0 && rooted && rest[0] == '\\') drive = current_letter();
+    if (drive != 0) {
+        auto d = drive_dir(drive);
+        if (!d) {
+            r.ready = false;
+            r.drive = drive;
+            return r;
+        }
+        on_drive = true;
+        base = d->root;
+        if (!rooted) names = d->dir;
+        for (auto& part : parts) {
+            if (part == ".") continue;
+            if (part == "..") {
+                if (!names.empty()) names.pop_back();
+                continue;
+            }
+            names.push_back(std::move(part));
+        }
+    } else {
+        base = rooted ? "/" : "";
+        names = std::move(parts);
+    }
+
+    std::string host = base;
+    bool matching = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string& name = names[i];
+        const bool last = i + 1 == names.size();
+        if (matching && name != "." && name != "..") {
+            auto match = match_entry(host, name);
+            if (!match && last) match = executable_alias(host, name);
+            if (match) {
+                name = *match;
+            } else {
+                matching = false;
+                if (creating && last && dos_form)
+                    std::transform(name.begin(), name.end(), name.begin(), upper);
+            }
+        }
+        host = join_host(host, name);
+    }
+    r.drive = on_drive ? drive : 0;
+    if (on_drive) r.dir = std::move(names);
+    r.host = host;
+    return r;
+}
+
+}  // namespace detail
 
 bool is_dos_form(std::string_view path) {
     return path.find('\\') != std::string_view::npos ||
-           (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+           (path.size() >= 2 && path[1] == ':' &&
+            std::isalpha(static_cast<unsigned char>(path[0])));
 }
 
 std::string resolve(std::string_view path) {
-    std::string out(path);
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
+    return detail::resolve_full(path, false).host;
 }
 
-std::string resolve_new(std::string_view path) { return resolve(path); }
+std::string resolve_new(std::string_view path) {
+    return detail::resolve_full(path, true).host;
+}
 
-bool exists(std::string_view path) { return ::access(resolve(path).c_str(), F_OK) == 0; }
+bool exists(std::string_view path) {
+    std::string host = resolve(path);
+    return !host.empty() && ::access(host.c_str(), F_OK) == 0;
+}
 
-bool set_drive(char) { return false; }
-char current_drive() { return 0; }
-bool chdir(std::string_view path) { return ::chdir(resolve(path).c_str()) == 0; }
-std::string getcwd() { return std::filesystem::current_path().string(); }
-void reset_drives() {}
+bool is_null_device(std::string_view path) {
+    return detail::resolve_full(path, false).null_device;
+}
+
+bool is_directory(std::string_view path) {
+    std::string host = resolve(path);
+    struct stat st;
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> list_dir(std::string_view path) {
+    std::vector<std::string> names;
+    std::string host = resolve(path);
+    if (host.empty()) return names;
+    DIR* d = ::opendir(host.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry != "." && entry != "..") names.emplace_back(entry);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace dos

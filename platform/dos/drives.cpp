@@ -1,0 +1,240 @@
+// Drive letters, the current drive and a current directory per drive.
+//
+// The table comes from the [DOS-DRIVES] section of BRELK.INI (found without
+// regard to case) in the host's current directory at the first call, read
+// again after reset_drives. Lines "C=/home/me/dos/c" map a letter (either case)
+// to a host directory; a relative directory counts from the one holding
+// BRELK.INI; blanks around the "=" and the directory are dropped; the first
+// line for a letter wins.
+//
+// The host's current directory is the current drive's directory, so child
+// processes inherit it. The current drive is the one the host directory lies
+// on (the longest root wins at start, the drive last made current after
+// that); when the host directory moves off every mapped root, there is no
+// current drive (0) until it moves back or a drive is made current.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
+
+namespace dos {
+namespace detail {
+
+namespace {
+
+struct Drive {
+    bool mapped = false;
+    std::string root;
+    std::vector<std::string> dir;
+};
+
+struct Table {
+    bool loaded = false;
+    std::array<Drive, 26> drives;
+    char current = 0;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+int index_of(char letter) {
+    int c = std::toupper(static_cast<unsigned char>(letter));
+    return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string normalized_root(std::string value, const std::string& ini_dir) {
+    for (char& c : value)
+        if (c == '\\') c = '/';
+    std::filesystem::path p(value);
+    if (p.is_relative()) p = std::filesystem::path(ini_dir) / p;
+    std::error_code ec;
+    std::filesystem::path canon = std::filesystem::weakly_canonical(p, ec);
+    std::string out = (ec ? p.lexically_normal() : canon).string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// Settings files are small; a larger file is not read past this.
+constexpr long kMaxIniBytes = 1L << 20;
+
+void read_drive_section(Table& t, const std::string& cwd) {
+    auto ini = match_entry("", "BRELK.INI");
+    if (!ini) return;
+    std::FILE* f = std::fopen(ini->c_str(), "rb");
+    if (!f) return;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 &&
+           text.size() < static_cast<size_t>(kMaxIniBytes))
+        text.append(chunk, n);
+    std::fclose(f);
+
+    bool in_section = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line[0] == '[') {
+            in_section = line == "[DOS-DRIVES]";
+            continue;
+        }
+        if (!in_section || line.empty()) continue;
+        size_t eq = 1;
+        while (eq < line.size() && (line[eq] == ' ' || line[eq] == '\t')) ++eq;
+        if (eq >= line.size() || line[eq] != '=') continue;
+        int i = index_of(line[0]);
+        if (i < 0 || t.drives[i].mapped) continue;
+        std::string value = trim(line.substr(eq + 1));
+        if (value.empty()) continue;
+        t.drives[i].mapped = true;
+        t.drives[i].root = normalized_root(value, cwd);
+    }
+}
+
+// The names of `path` below `root`, or nothing when it does not lie there.
+std::optional<std::vector<std::string>> below(const std::string& root, const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    if (root != "/") {
+        if (path.compare(0, root.size(), root) != 0) return std::nullopt;
+        if (path.size() > root.size() && path[root.size()] != '/') return std::nullopt;
+    }
+    return split_components(std::string_view(path).substr(root == "/" ? 0 : root.size()));
+}
+
+// Brings the current drive and its directory in line with the host's.
+void sync(Table& t) {
+    if (!t.loaded) {
+        t.loaded = true;
+        read_drive_section(t, host_cwd());
+    }
+    std::string cwd = host_cwd();
+    if (t.current) {
+        Drive& d = t.drives[t.current - 'A'];
+        if (auto names = below(d.root, cwd)) {
+            d.dir = std::move(*names);
+            return;
+        }
+    }
+    t.current = 0;
+    size_t longest = 0;
+    for (int i = 0; i < 26; ++i) {
+        Drive& d = t.drives[i];
+        if (!d.mapped) continue;
+        auto names = below(d.root, cwd);
+        if (names && (t.current == 0 || d.root.size() > longest)) {
+            t.current = static_cast<char>('A' + i);
+            longest = d.root.size();
+        }
+    }
+    if (t.current) t.drives[t.current - 'A'].dir = *below(t.drives[t.current - 'A'].root, cwd);
+}
+
+std::string host_dir_of(const Drive& d) {
+    std::string host = d.root;
+    for (const auto& name : d.dir) host = join_host(host, name);
+    return host;
+}
+
+}  // namespace
+
+std::string host_cwd() {
+    std::string buf(256, '\0');
+    while (buf.size() <= (1u << 20)) {
+        if (::getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
+        if (errno != ERANGE) return {};
+        buf.resize(buf.size() * 2);
+    }
+    return {};
+}
+
+std::optional<DriveDir> drive_dir(char letter) {
+    Table& t = table();
+    sync(t);
+    int i = index_of(letter);
+    if (i < 0 || !t.drives[i].mapped) return std::nullopt;
+    return DriveDir{t.drives[i].root, t.drives[i].dir};
+}
+
+char current_letter() {
+    Table& t = table();
+    sync(t);
+    return t.current;
+}
+
+}  // namespace detail
+
+bool set_drive(char letter) {
+    detail::Table& t = detail::table();
+    detail::sync(t);
+    int i = detail::index_of(letter);
+    if (i < 0 || !t.drives[i].mapped) return false;
+    detail::Drive& d = t.drives[i];
+    if (::chdir(detail::host_dir_of(d).c_str()) != 0) {
+        // Its directory is gone: DOS would fall back to the root.
+        if (::chdir(d.root.c_str()) != 0) return false;
+        d.dir.clear();
+    }
+    t.current = static_cast<char>('A' + i);
+    detail::sync(t);
+    return true;
+}
+
+char current_drive() {
+    return detail::current_letter();
+}
+
+bool chdir(std::string_view path) {
+    detail::Table& t = detail::table();
+    detail::sync(t);
+    detail::Resolved r = detail::resolve_full(path, false);
+    if (!r.ready || r.null_device || r.host.empty()) return false;
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (r.drive != 0 && r.drive != t.current) {
+        // Another drive's directory changes; the current one stays.
+        t.drives[r.drive - 'A'].dir = std::move(r.dir);
+        return true;
+    }
+    if (::chdir(r.host.c_str()) != 0) return false;
+    detail::sync(t);
+    return true;
+}
+
+std::string getcwd() {
+    detail::Table& t = detail::table();
+    detail::sync(t);
+    if (!t.current) return detail::host_cwd();
+    std::string out = {t.current, ':', '\\'};
+    const auto& dir = t.drives[t.current - 'A'].dir;
+    for (size_t i = 0; i < dir.size(); ++i) {
+        if (i) out += '\\';
+        out += dir[i];
+    }
+    return out;
+}
+
+void reset_drives() {
+    detail::table() = detail::Table{};
+}
+
+}  // namespace dos

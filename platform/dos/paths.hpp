@@ -1,0 +1,59 @@
+// Internals shared by the resolver and the drive table of platform/dos. Not an
+// interface for the rest of the suite: use platform/dos/dos.hpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::detail {
+
+inline bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
+
+// ASCII comparison without regard to case, as DOS compares names.
+bool iequal(std::string_view a, std::string_view b);
+
+// The non-empty parts of a path between separators of either kind.
+std::vector<std::string> split_components(std::string_view path);
+
+// base + "/" + name, without doubling a separator ("" + name = name).
+std::string join_host(const std::string& base, const std::string& name);
+
+// The entry of host directory `dir` ("" = the current directory) that `name`
+// names: the exact name when it exists, else the first entry in sorted order
+// that equals it without regard to case. Nothing when there is none.
+std::optional<std::string> match_entry(const std::string& dir, const std::string& name);
+
+// The host's current directory, or "" when it cannot be known.
+std::string host_cwd();
+
+// A mapped drive: its host root (absolute, normalized) and its current
+// directory as entry names below the root.
+struct DriveDir {
+    std::string root;
+    std::vector<std::string> dir;
+};
+
+// The drive's root and current directory, brought up to date with the host's
+// current directory when it is the current drive. Nothing when not mapped.
+std::optional<DriveDir> drive_dir(char letter);
+// The current drive (upper case), or 0, brought up to date likewise.
+char current_letter();
+
+// What a path names once resolved.
+struct Resolved {
+    bool ready = true;             // false: the path names a drive that is not mapped
+    bool null_device = false;      // the path names NUL
+    char drive = 0;                // drive letter the path lies on, or 0 for host paths
+    std::vector<std::string> dir;  // with a drive: entry names below its root
+    std::string host;              // the host path ("" when not ready)
+};
+
+// The one resolver. `creating`: a new last part named through a DOS-form path
+// is upper-cased.
+Resolved resolve_full(std::string_view path, bool creating);
+
+}  // namespace dos::detail
