@@ -1,0 +1,23 @@
+// BRELK: the menu front end. Start-up in order: run lock, own directory,
+// command line, settings, archive locations; then the main menu.
+#include <cstdio>
+
+#include "brelk/brelk.hpp"
+#include "brelk/brqinit.hpp"
+
+int main(int argc, char** argv) {
+    if (lock_exists()) {
+        std::printf("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
+        std::printf("[if you're getting this erroneously, delete the file BRELK.RUN]\n\n");
+        return 50;
+    }
+    create_lock();
+    find_golden_path(argc > 0 && argv[0] ? argv[0] : "brelk");
+    arg_count = argc;
+    chk_cmdline();
+    handle_ini();
+    handle_locations();
+    top_menu();
+    remove_lock();
+    return 0;
+}
