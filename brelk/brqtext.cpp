@@ -1,4 +1,59 @@
 #include "brelk/brqtext.hpp"
 
-void text_menu() {}
-void write_text_menu() {}
+#include <cctype>
+
+#include "brelk/brelk.hpp"
+#include "brelk/command.hpp"
+#include "platform/bgi/bgi.hpp"
+#include "toolkit/toolkit.hpp"
+
+namespace {
+
+// The upper-case letter of a character key, 0 for any other key.
+int menu_letter(int key) {
+    return key > 0 && key < 256 ? std::toupper(key) : 0;
+}
+
+// The file is handed over as it is, extracted or not.
+void open_text_file(const char* file) {
+    gr_shutdown();
+    run_command(EDIT_ALLOWED ? call_editor : call_pager, file);
+    gr_startup();
+}
+
+}  // namespace
+
+void write_text_menu() {
+    using namespace bgi;
+    draw_menu_box();
+    setcolor(MENU_FORE);
+    outtextxy(OUT_X, OUT_Y + 8, "      BRELK Text MENU");
+    draw_menu_copyright();
+    outtextxy(OUT_X, OUT_Y + 50, " [J].  Edit JEDI.LVL");
+    outtextxy(OUT_X, OUT_Y + 65, " [T].  Edit TEXT.MSG");
+    draw_menu_footer();
+}
+
+void text_menu() {
+    bgi::cleardevice();
+    ccc = 0;
+    write_text_menu();
+    for (;;) {
+        switch (menu_letter(ccc)) {
+            case 'J':
+                open_text_file("dark\\jedi.lvl");
+                break;
+            case 'T':
+                open_text_file("dark\\text.msg");
+                break;
+            case 'Z':
+                shell_to_DOS();
+                break;
+            default:
+                break;
+        }
+        write_text_menu();
+        ccc = getVK();
+        if (ccc == vk::Esc) return;
+    }
+}
