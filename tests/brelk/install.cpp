@@ -1,0 +1,221 @@
+#include "tests/brelk/install.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/bgi/bgi.hpp"
+
+namespace brelk_test {
+
+namespace {
+
+void put32(Bytes& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+void link(const fs::path& target, const fs::path& name) {
+    fs::create_symlink(target, name);
+}
+
+}  // namespace
+
+Bytes pattern(std::size_t n, unsigned seed) {
+    Bytes b(n);
+    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (auto& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<std::uint8_t>(x);
+    }
+    return b;
+}
+
+void write_gob(const fs::path& path, const Entries& entries) {
+    Bytes out(8);
+    out[0] = 'G', out[1] = 'O', out[2] = 'B', out[3] = 0x0A;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& [name, data] : entries) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    put32(out, 4, static_cast<std::uint32_t>(out.size()));
+    std::size_t index = out.size();
+    out.resize(index + 4 + 21 * entries.size());
+    put32(out, index, static_cast<std::uint32_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t e = index + 4 + 21 * i;
+        put32(out, e, offsets[i]);
+        put32(out, e + 4, static_cast<std::uint32_t>(entries[i].second.size()));
+        const std::string& name = entries[i].first;
+        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), out.begin() + e + 8);
+    }
+    test::write_bytes(path, out);
+}
+
+Entries dark_entries() {
+    return {
+        {"JEDI.LVL",
+         text("LEVELS 2\r\nSecret Base, SECBASE, L:\\SECBASE\\\r\nTalay, TALAY, L:\\TALAY\\\r\n")},
+        {"TEXT.MSG", text("MSG 1.0\r\nMSGS 1\r\n0 0: \"Hello\"\r\n")},
+        {"SECBASE.LEV", pattern(300, 1)},
+        {"SECBASE.O", pattern(40, 2)},
+        {"SECBASE.INF", pattern(50, 3)},
+        {"SECBASE.GOL", pattern(60, 4)},
+        {"SECBASE.PAL", pattern(768, 5)},
+        {"TALAY.LEV", pattern(310, 6)},
+        {"TALAY.O", pattern(41, 7)},
+        {"TALAY.INF", pattern(51, 8)},
+        {"TALAY.GOL", pattern(61, 9)},
+        {"TALAY.PAL", pattern(768, 10)},
+        {"TALAY.CMP", pattern(128, 11)},
+    };
+}
+
+Entries textures_entries() {
+    return {{"ZWALL.BM", pattern(1000, 20)},
+            {"AWALL.BM", pattern(70000, 21)},
+            {"MWALL.BM", pattern(32768, 22)}};
+}
+
+Entries sprites_entries() {
+    return {{"OFFCFIN.WAX", pattern(500, 30)}};
+}
+Entries sounds_entries() {
+    return {{"BOOM.VOC", pattern(800, 40)}};
+}
+
+Bytes entry(const Entries& entries, const std::string& name) {
+    for (const auto& [n, data] : entries)
+        if (n == name) return data;
+    return {};
+}
+
+Install::Install() {
+    fs::create_directories(brelk());
+    fs::create_directories(game());
+    fs::create_directories(cd());
+    for (const char* dir : {"temp", "dark", "textures", "sprites", "sounds", "gobdata", "brqdata"})
+        fs::create_directory(brelk() / dir);
+    test::write_file(brelk() / "brqdata" / "gobs.brq",
+                     "DARK     the levels and texts\r\nTEXTURES the textures\r\n"
+                     "SPRITES  frames and sprites\r\nSOUNDS   sounds\r\n");
+    write_ini();
+    link(test::program("brelk"), brelk() / "brelk");
+    for (const char* tool : {"arclist", "pullfile", "arcbuild", "lvlnames"})
+        link(test::program(tool), brelk() / tool);
+    for (const char* name : {"editor", "pager", "comspec", "killer"})
+        fs::copy_file(BRELK_RECORDER, brelk() / name);
+    fs::copy_file(BRELK_RECORDER, game() / "dark");
+
+    write_gob(game() / "dark.gob", dark_entries());
+    write_gob(game() / "textures.gob", textures_entries());
+    write_gob(game() / "sprites.gob", sprites_entries());
+    write_gob(game() / "sounds.gob", sounds_entries());
+}
+
+void Install::write_ini(const std::string& extra) {
+    test::write_file(brelk() / "BRELK.INI",
+                     "[INSTALLED]\r\nDIR=C:\\DARK\r\n"
+                     "[TOOLS]\r\nEDIT=editor %s\r\nPAGE=pager %s\r\n"
+                     "[BRELK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n"
+                     "[DOS-DRIVES]\r\nC=../c\r\nE=../cd\r\n" +
+                         extra);
+}
+
+test::RunResult Install::run(const std::string& keys, const std::vector<std::string>& args,
+                             std::map<std::string, std::optional<std::string>> env) const {
+    std::vector<std::string> argv{(brelk() / "brelk").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    fs::remove_all(root() / "shots");
+    fs::create_directory(root() / "shots");
+    fs::remove(root() / "commands.log");
+    test::RunOptions options;
+    options.cwd = brelk();
+    options.env = {{"BRELK_KEYS", keys},
+                   {"BRELK_KEYS_FILE", std::nullopt},
+                   {"BRELK_COMMAND_LOG", (root() / "commands.log").string()},
+                   {"BRELK_RECORD", (root() / "record.txt").string()},
+                   {"BRELK_SCREENSHOTS", (root() / "shots").string()},
+                   {"COMSPEC", (brelk() / "comspec").string()}};
+    for (auto& [k, v] : env) options.env[k] = v;
+    return test::run(argv, options);
+}
+
+std::vector<std::string> Install::commands() const {
+    std::vector<std::string> lines;
+    std::istringstream in(test::read_file(root() / "commands.log"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Install::record() const {
+    return test::read_file(root() / "record.txt");
+}
+
+std::vector<fs::path> Install::screenshots() const {
+    std::vector<fs::path> shots;
+    if (fs::exists(root() / "shots"))
+        for (const auto& e : fs::directory_iterator(root() / "shots")) shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
+Screen read_screen(const fs::path& png) {
+    Screen screen;
+    std::FILE* f = std::fopen(png.c_str(), "rb");
+    if (!f) return screen;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        std::fclose(f);
+        return Screen{};
+    }
+    png_init_io(p, f);
+    png_read_png(p, info, PNG_TRANSFORM_PACKING, nullptr);
+    if (png_get_color_type(p, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(p, info) == 8) {
+        screen.width = static_cast<int>(png_get_image_width(p, info));
+        screen.height = static_cast<int>(png_get_image_height(p, info));
+        png_bytepp rows = png_get_rows(p, info);
+        for (int y = 0; y < screen.height; ++y)
+            screen.pixels.insert(screen.pixels.end(), rows[y], rows[y] + screen.width);
+    }
+    png_destroy_read_struct(&p, &info, nullptr);
+    std::fclose(f);
+    return screen;
+}
+
+bool shows_text(const Screen& screen, int x, int y, const std::string& s, int fore, int back) {
+    // The glyphs come from bgi's own font, drawn on a headless screen here.
+    setenv("BRELK_VIDEO", "headless", 1);
+    int driver = bgi::installuserdriver("SVGA256");
+    int mode = 2;
+    bgi::initgraph(&driver, &mode, "");
+    if (bgi::graphresult() != bgi::grOk) return false;
+    bgi::cleardevice();
+    bgi::setcolor(1);
+    bgi::outtextxy(0, 0, s.c_str());
+    const std::uint8_t* fb = bgi::framebuffer();
+    int w = bgi::getmaxx() + 1;
+    int cols = static_cast<int>(s.size()) * 8;
+    bool ok = x + cols <= screen.width && y + 8 <= screen.height;
+    for (int dy = 0; ok && dy < 8; ++dy)
+        for (int dx = 0; ok && dx < cols; ++dx)
+            ok = screen.at(x + dx, y + dy) == (fb[dy * w + dx] ? fore : back);
+    bgi::closegraph();
+    return ok;
+}
+
+}  // namespace brelk_test

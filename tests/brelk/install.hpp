@@ -1,0 +1,76 @@
+// A BRELK directory with a small game installation, for running the built
+// brelk as a user does: BRELK.INI, links to brelk and the archive tools,
+// stand-ins for the editor, pager, COMSPEC and the game (recorder), the
+// working directories, and the game's four archives on drive C.
+//
+//   root/brelk      BRELK's directory (current when brelk runs)
+//   root/c/DARK     the installation, C:\DARK ([DOS-DRIVES] C=../c)
+//   root/cd/dark    the CD's archive directory, drive E (E=../cd)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/support.hpp"
+
+namespace brelk_test {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+// n bytes of a pattern that differs with seed.
+Bytes pattern(std::size_t n, unsigned seed);
+// A GOB archive: the entries' data after the header, then the directory.
+void write_gob(const fs::path& path, const Entries& entries);
+
+// The entries of each archive of the installation.
+Entries dark_entries();      // JEDI.LVL, TEXT.MSG, SECBASE (no .CMP), TALAY
+Entries textures_entries();  // ZWALL.BM, AWALL.BM, MWALL.BM in this order
+Entries sprites_entries();
+Entries sounds_entries();
+// The entry's bytes, by name.
+Bytes entry(const Entries& entries, const std::string& name);
+
+class Install {
+  public:
+    Install();
+
+    fs::path root() const { return tmp_.path(); }
+    fs::path brelk() const { return root() / "brelk"; }
+    fs::path game() const { return root() / "c" / "DARK"; }
+    fs::path cd() const { return root() / "cd" / "dark"; }
+
+    // BRELK.INI: the standard one, with extra lines added at its end.
+    void write_ini(const std::string& extra = "");
+    // Runs brelk through its link in BRELK's directory with a key script.
+    test::RunResult run(const std::string& keys, const std::vector<std::string>& args = {},
+                        std::map<std::string, std::optional<std::string>> env = {}) const;
+
+    // Every command line brelk passed to the command interpreter.
+    std::vector<std::string> commands() const;
+    // The record the stand-in programs wrote (see recorder.cpp).
+    std::string record() const;
+    // The screenshots taken during the last run, in order.
+    std::vector<fs::path> screenshots() const;
+
+  private:
+    test::TempDir tmp_;
+};
+
+// A screenshot's palette indices, row by row.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Screen read_screen(const fs::path& png);
+
+// True when text, drawn at (x, y), shows in the screen as the font's glyphs
+// in colour fore on a cell background of colour back.
+bool shows_text(const Screen& screen, int x, int y, const std::string& text, int fore, int back);
+
+}  // namespace brelk_test

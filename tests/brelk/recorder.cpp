@@ -1,0 +1,35 @@
+// Stands in for the user's programs (editor, pager, COMSPEC, the game): it
+// appends what it was started with to the file named by BRELK_RECORD, one
+// block a run:
+//   run <name of the program>
+//   cwd <current directory>
+//   lock <1 when brelk.run is there, else 0>
+//   arg <each argument>
+//   file <the first argument's content, when it names a readable file>
+// Named "killer", it ends its parent with SIGTERM instead.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string name = std::filesystem::path(argv[0]).filename().string();
+    const char* record = std::getenv("BRELK_RECORD");
+    if (record) {
+        std::ofstream out(record, std::ios::app | std::ios::binary);
+        out << "run " << name << "\n";
+        out << "cwd " << std::filesystem::current_path().string() << "\n";
+        out << "lock " << std::filesystem::exists("brelk.run") << "\n";
+        for (int i = 1; i < argc; ++i) out << "arg " << argv[i] << "\n";
+        if (argc > 1) {
+            std::ifstream in(argv[1], std::ios::binary);
+            if (in) out << "file " << std::string(std::istreambuf_iterator<char>(in), {}) << "\n";
+        }
+    }
+    if (name == "killer") kill(getppid(), SIGTERM);
+    return 0;
+}

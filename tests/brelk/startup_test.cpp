@@ -1,0 +1,169 @@
+// Start-up of the built brelk: the run lock, the command line, BRELK.INI and
+// the archives on the hard disk and the CD, each failure with its exit code.
+#include <gtest/gtest.h>
+
+#include "tests/brelk/install.hpp"
+
+namespace brelk_test {
+namespace {
+
+const char kNoIni[] = "BRELK can't find BRELK.INI\nPlease restore and reconfigure it.\n\n";
+const char kIncoherent[] =
+    "BRELK can't find coherent values for .BGI and MODE !\n"
+    "Please reconfigure the [DEFAULT-BGI] or [BRELK-BGI] sections of BRELK.INI .\n\n";
+const char kNoDriveCd[] =
+    "BRELK can't find drive.cd in your install dir.\nIt needs it to find your CD files.\n"
+    "Try to launch the game, as this will recreate it.\nAborting...\n";
+
+std::string not_on_cd(const std::string& name) {
+    return "BRELK can't find " + name +
+           " on the CD.\nIf you have inserted the wrong CD, replace it and restart BRELK.\n"
+           "Else you may have a software / hardware / CD support problem.\nAborting...\n";
+}
+
+TEST(Startup, AnotherInstanceKeepsItsLock) {
+    Install in;
+    test::write_file(in.brelk() / "brelk.run", "BRELK is already RUNNING!");
+    auto r = in.run("{Esc}");
+    EXPECT_EQ(r.exit_code, 50);
+    EXPECT_EQ(r.out,
+              "BRELK is already RUNNING!\n Please quit the shell.\n\n"
+              "[if you're getting this erroneously, delete the file BRELK.RUN]\n\n");
+    EXPECT_EQ(test::read_file(in.brelk() / "brelk.run"), "BRELK is already RUNNING!");
+}
+
+struct Failure {
+    const char* name;
+    const char* ini;  // nullptr: no BRELK.INI at all
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+};
+
+class StartupFailure : public testing::TestWithParam<Failure> {};
+
+TEST_P(StartupFailure, EndsWithItsCodeAndRemovesTheLock) {
+    const Failure& f = GetParam();
+    Install in;
+    if (f.ini)
+        test::write_file(in.brelk() / "BRELK.INI", f.ini);
+    else
+        fs::remove(in.brelk() / "BRELK.INI");
+    auto r = in.run("{Esc}", f.args);
+    EXPECT_EQ(r.exit_code, f.code);
+    EXPECT_EQ(r.out, f.out);
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupFailure,
+    testing::Values(
+        Failure{"Argument", "[BRELK-BGI]\n.BGI=SVGA256\nMODE=2\n", {"x"}, 20, "Usage is BRELK\n"},
+        Failure{"NoIni", nullptr, {}, 10, kNoIni}, Failure{"EmptyIni", "", {}, 40, kIncoherent},
+        Failure{"DriverWithoutMode", "[BRELK-BGI]\n.BGI=SVGA256\n", {}, 40, kIncoherent},
+        Failure{"ModeAbsentInBoth",
+                "[BRELK-BGI]\n.BGI=SVGA256\nMODE=30000\n[DEFAULT-BGI]\n.BGI=SVGA256\n",
+                {},
+                40,
+                kIncoherent}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Startup, FallsBackToTheDefaultDriverForBothValues) {
+    Install in;
+    // [BRELK-BGI] without MODE: both values come from [DEFAULT-BGI].
+    test::write_file(in.brelk() / "BRELK.INI",
+                     "[INSTALLED]\nDIR=C:\\DARK\n[BRELK-BGI]\n.BGI=NOSUCH\n"
+                     "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=1\n[DOS-DRIVES]\nC=../c\n");
+    auto r = in.run("{Esc}");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    auto shots = in.screenshots();
+    ASSERT_FALSE(shots.empty());
+    Screen s = read_screen(shots.front());
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 400);
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, GraphicsThatCannotStartEndWith40) {
+    Install in;
+    // A mode the driver lacks.
+    test::write_file(in.brelk() / "BRELK.INI",
+                     "[INSTALLED]\nDIR=C:\\DARK\n[BRELK-BGI]\n.BGI=SVGA256\nMODE=9\n"
+                     "[DOS-DRIVES]\nC=../c\n");
+    auto r = in.run("{Esc}");
+    EXPECT_EQ(r.exit_code, 40);
+    EXPECT_EQ(r.out.rfind("\n\n\n\nGraphic Error : -10 \n", 0), 0u) << r.out;
+    EXPECT_GT(r.out.size(), std::string("\n\n\n\nGraphic Error : -10 \n\n").size());
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, MissingArchiveWithoutDriveCd) {
+    Install in;
+    fs::remove(in.game() / "sprites.gob");
+    auto r = in.run("{Esc}");
+    EXPECT_EQ(r.exit_code, 30);
+    EXPECT_EQ(r.out, kNoDriveCd);
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, MessageNamesTheLastArchiveMissingOnTheCd) {
+    Install in;
+    for (const char* name : {"textures.gob", "sprites.gob", "sounds.gob"})
+        fs::remove(in.game() / name);
+    test::write_file(in.game() / "drive.cd", "E");
+    fs::copy_file(in.root() / "c" / "DARK" / "dark.gob", in.cd() / "sprites.gob");
+    auto r = in.run("{Esc}");
+    EXPECT_EQ(r.exit_code, 30);
+    EXPECT_EQ(r.out, not_on_cd("sounds.gob"));
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, ArchivesComeFromTheDiskAndTheCd) {
+    Install in;
+    for (const char* name : {"textures.gob", "sprites.gob", "sounds.gob"}) {
+        fs::rename(in.game() / name, in.cd() / name);
+    }
+    test::write_file(in.game() / "drive.cd", "E:\\");
+    // [G] [X] on each archive shows which path was found for it.
+    auto r = in.run(
+        "g x {Enter} {Esc} x {Down} {Enter} {Esc} x {Down} {Down} {Enter} {Esc} "
+        "x {Down} {Down} {Down} {Enter} {Esc} {Esc} {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::vector<std::string> listings;
+    for (const auto& c : in.commands())
+        if (c.rfind("arclist", 0) == 0) listings.push_back(c);
+    EXPECT_EQ(listings, (std::vector<std::string>{
+                            "arclist C:\\DARK\\dark.gob /r | sort > temp\\gobdir.$$$",
+                            "arclist E:\\dark\\textures.gob /r | sort > temp\\gobdir.$$$",
+                            "arclist E:\\dark\\sprites.gob /r | sort > temp\\gobdir.$$$",
+                            "arclist E:\\dark\\sounds.gob /r | sort > temp\\gobdir.$$$"}));
+}
+
+TEST(Startup, LockIsRemovedWhenTheKeyScriptEnds) {
+    Install in;
+    auto r = in.run("g");
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, LockIsRemovedOnSigterm) {
+    Install in;
+    // COMSPEC is a program that ends its parent, brelk, with SIGTERM.
+    auto r = in.run("z {Esc}", {}, {{"COMSPEC", (in.brelk() / "killer").string()}});
+    EXPECT_EQ(r.exit_code, 128 + 15);
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, LockExistsWhileBrelkRuns) {
+    Install in;
+    auto r = in.run("z {Esc}");
+    ASSERT_EQ(r.exit_code, 0);
+    // The shell started from BRELK sees the lock; it is gone after the end.
+    EXPECT_NE(in.record().find("run comspec\ncwd " + in.brelk().string() + "\nlock 1\n"),
+              std::string::npos)
+        << in.record();
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+}  // namespace
+}  // namespace brelk_test
