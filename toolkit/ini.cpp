@@ -1,0 +1,251 @@
+// Settings files: [SECTION] headers and KEY=VALUE lines, matched exactly and
+// with case. Lines are read in pieces of at most 254 characters (a 256-byte
+// buffer read with a limit of 255), and a longer line counts as several.
+//
+// The writers build the new file under the settings file's name with its last
+// three characters replaced by "$$$" and rename it over the old one only when
+// every line was read and written, so a failure leaves the settings file as
+// it was and never half written. Names outside the 3 to 127 characters the
+// temporary name needs, or ending in "$$$" themselves, are left alone.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/dos.hpp"
+#include "toolkit/ini.hpp"
+
+namespace {
+
+constexpr int kLineRead = 255;  // fgets limit on the 256-byte line buffer
+constexpr int kNameBuf = 82;    // "[Section]" and "Key=" and a written key line
+constexpr int kNumBuf = 20;     // the numbers' text
+constexpr size_t kMaxFileName = 127;
+
+const char* text_or_empty(const char* s) {
+    return s ? s : "";
+}
+
+// Copies at most size - 1 characters and terminates.
+void copy_cut(char* out, const char* in, int size) {
+    if (!out || size <= 0) return;
+    size_t n = strnlen(in, static_cast<size_t>(size - 1));
+    std::memmove(out, in, n);
+    out[n] = 0;
+}
+
+void drop_line_end(char* line) {
+    size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n') line[n - 1] = 0;
+}
+
+// The header "[Section]" and the key prefix "Key=" in their 82-byte buffers.
+struct Names {
+    char section2[kNameBuf];
+    char key2[kNameBuf];
+    size_t slen;
+    Names(const char* section, const char* key) {
+        std::snprintf(section2, sizeof section2, "[%s]", text_or_empty(section));
+        std::snprintf(key2, sizeof key2, "%s=", text_or_empty(key));
+        slen = std::strlen(key2);
+    }
+};
+
+// A written line: the text cut to 80 characters, then the line end, so that
+// an over-long header or setting never runs into the next line.
+void make_line(char (&out)[kNameBuf], const char* a, const char* b, const char* c) {
+    std::snprintf(out, sizeof out - 1, "%s%s%s", a, b, c);
+    std::strcat(out, "\n");
+}
+
+// atol of a 32-bit long: blanks, a sign, digits; then the low 16 bits.
+int to_int16(const char* s) {
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    std::uint32_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) v = v * 10u + static_cast<std::uint32_t>(*s - '0');
+    if (negative) v = 0u - v;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFFu));
+}
+
+bool put(std::FILE* f, const char* data, size_t n) {
+    return std::fwrite(data, 1, n, f) == n;
+}
+bool put(std::FILE* f, const char* text) {
+    return put(f, text, std::strlen(text));
+}
+
+// Copies pieces from `in` to `out`: `count` of them, or all when count < 0.
+// `ended` tells whether the last piece copied ended its line.
+bool copy_pieces(std::FILE* in, std::FILE* out, long count, bool& ended) {
+    char buf1[kLineRead + 1];
+    long n;
+    for (long copied = 0;
+         (count < 0 || copied < count) && (n = dos::read_line(buf1, kLineRead, in)) >= 0;
+         ++copied) {
+        if (!put(out, buf1, static_cast<size_t>(n))) return false;
+        ended = n > 0 && buf1[n - 1] == '\n';
+    }
+    return true;
+}
+
+// Outcomes of the scan pass.
+enum Outcome { kNoSection = 0, kNoKey = 1, kKeyFound = 2 };
+
+}  // namespace
+
+int fexists(const char* filename) {
+    return (filename && dos::exists(filename)) ? 1 : 0;
+}
+
+int ReadIniString(const char* Section, const char* Key, const char* Default, char* Returned,
+                  int Size, const char* IniFile) {
+    if (!Returned || Size <= 0) return 0;
+    const char* def = text_or_empty(Default);
+    std::FILE* f = fexists(IniFile) ? dos::fopen(IniFile, "rt") : nullptr;
+    if (!f) {
+        copy_cut(Returned, def, Size);
+        return 0;
+    }
+    Names names(Section, Key);
+    char buf1[kLineRead + 1];
+    bool secfound = false;
+    while (dos::fgets(buf1, kLineRead, f)) {
+        drop_line_end(buf1);
+        if (secfound && std::strncmp(buf1, names.key2, names.slen) == 0) {
+            copy_cut(Returned, buf1 + names.slen, Size);
+            std::fclose(f);
+            return static_cast<int>(std::strlen(Returned));
+        }
+        if (buf1[0] == '[') secfound = std::strcmp(buf1, names.section2) == 0;
+    }
+    std::fclose(f);
+    copy_cut(Returned, def, Size);
+    return 0;
+}
+
+int ReadIniInt(const char* Section, const char* Key, int Default, const char* IniFile) {
+    char def[kNumBuf], the_int[kNumBuf];
+    std::snprintf(def, sizeof def, "%d", Default);
+    if (ReadIniString(Section, Key, def, the_int, kNumBuf, IniFile) != 0) return to_int16(the_int);
+    return Default;
+}
+
+float ReadIniFloat(const char* Section, const char* Key, float Default, const char* IniFile) {
+    char def[kNumBuf], the_float[kNumBuf];
+    std::snprintf(def, sizeof def, "%f", static_cast<double>(Default));
+    if (ReadIniString(Section, Key, def, the_float, kNumBuf, IniFile) == 0) return Default;
+    double v = std::strtod(the_float, nullptr);
+    // Beyond float's range atof's result becomes an infinity, not undefined behaviour.
+    if (v > FLT_MAX) return HUGE_VALF;
+    if (v < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(v);
+}
+
+int WriteIniString(const char* Section, const char* Key, const char* Value, const char* IniFile) {
+    if (!IniFile) return 0;
+    size_t len = std::strlen(IniFile);
+    if (len < 3 || len > kMaxFileName) return 0;
+    char Dollars[kMaxFileName + 1];
+    std::memcpy(Dollars, IniFile, len + 1);
+    std::memcpy(Dollars + len - 3, "$$$", 3);
+    if (std::strcmp(Dollars, IniFile) == 0) return 0;  // would overwrite what it reads
+
+    const char* section = text_or_empty(Section);
+    char header_line[kNameBuf], key_line[kNameBuf];
+    make_line(header_line, "[", section, "]");
+    make_line(key_line, text_or_empty(Key), "=", text_or_empty(Value));
+
+    // Scan pass: where the new line goes.
+    Outcome out = kNoSection;
+    long atline = -1;
+    bool existed = fexists(IniFile);
+    if (existed) {
+        std::FILE* in = dos::fopen(IniFile, "rt");
+        if (!in) return 0;
+        Names names(Section, Key);
+        char buf1[kLineRead + 1];
+        long line = 0;
+        bool secfound = false;
+        while (out == kNoSection && dos::fgets(buf1, kLineRead, in)) {
+            ++line;
+            drop_line_end(buf1);
+            if (secfound && std::strncmp(buf1, names.key2, names.slen) == 0) {
+                atline = line - 1;
+                out = kKeyFound;
+            }
+            if (buf1[0] == '[') {
+                if (std::strcmp(buf1, names.section2) == 0) {
+                    secfound = true;
+                    atline = line;
+                } else if (secfound) {
+                    out = kNoKey;
+                }
+            }
+        }
+        if (secfound && out == kNoSection) out = kNoKey;
+        std::fclose(in);
+    }
+
+    // Copy pass into the temporary file.
+    std::FILE* in = existed ? dos::fopen(IniFile, "rt") : nullptr;
+    if (existed && !in) return 0;
+    std::FILE* tmp = dos::fopen(Dollars, "wt");
+    if (!tmp) {
+        if (in) std::fclose(in);
+        return 0;
+    }
+    bool ok = true;
+    bool ended = true;
+    if (!existed) {
+        ok = put(tmp, header_line) && put(tmp, key_line);
+    } else if (out == kNoSection) {
+        ok = copy_pieces(in, tmp, -1, ended) && put(tmp, "\n") && put(tmp, header_line) &&
+             put(tmp, key_line);
+    } else {
+        ok = copy_pieces(in, tmp, atline, ended);
+        // The header as the file's last line without a line end: end it first.
+        if (ok && !ended) {
+            int c = std::getc(in);
+            if (c == EOF)
+                ok = put(tmp, "\n");
+            else
+                std::ungetc(c, in);
+        }
+        ok = ok && put(tmp, key_line);
+        if (ok && out == kKeyFound) {
+            // The old key line goes, all of it when it is longer than a piece.
+            char buf1[kLineRead + 1];
+            long n;
+            while ((n = dos::read_line(buf1, kLineRead, in)) >= 0 &&
+                   !(n > 0 && buf1[n - 1] == '\n')) {
+            }
+        }
+        ok = ok && copy_pieces(in, tmp, -1, ended);
+    }
+    if (in) {
+        ok = ok && !std::ferror(in);
+        std::fclose(in);
+    }
+    ok = ok && !std::ferror(tmp);
+    ok = (std::fclose(tmp) == 0) && ok;
+    if (!ok || dos::rename(Dollars, IniFile) != 0) dos::remove(Dollars);
+    return 0;
+}
+
+int WriteIniInt(const char* Section, const char* Key, int Value, const char* IniFile) {
+    char the_int[kNumBuf];
+    std::snprintf(the_int, sizeof the_int, "%d", Value);
+    WriteIniString(Section, Key, the_int, IniFile);
+    return 0;
+}
+
+int WriteIniFloat(const char* Section, const char* Key, float Value, const char* IniFile) {
+    char the_float[kNumBuf];
+    std::snprintf(the_float, sizeof the_float, "%f", static_cast<double>(Value));
+    WriteIniString(Section, Key, the_float, IniFile);
+    return 0;
+}
