@@ -1,0 +1,5 @@
+#include "texlook/texlook.hpp"
+
+int main(int argc, char** argv) {
+    return texlook::texlook_main(argc, argv);
+}
