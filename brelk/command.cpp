@@ -1,0 +1,153 @@
+#include "brelk/command.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/system.hpp"
+
+namespace {
+
+// A width or precision beyond this cannot fit a command line anyway.
+constexpr long kLargestField = 1000;
+
+// The characters that add a pipe or a redirection to a command line.
+bool changes_command(const std::string& piece) {
+    return piece.find_first_of("|<>") != std::string::npos;
+}
+
+std::string quoted(const char* text) {
+    std::string q = "\"";
+    q += text;
+    q += '"';
+    return q;
+}
+
+// One conversion, "%-2.2s" and the like, filled with one value.
+bool fill(const std::string& flags, long width, long precision, char conv, const CommandValue& v,
+          std::string& piece) {
+    std::string spec = "%" + flags;
+    if (width >= 0) spec += std::to_string(width);
+    if (precision >= 0) spec += "." + std::to_string(precision);
+    std::string number;
+    const char* text = v.text;
+    int n = 0;
+    char buf[2 * kLargestField + 64];
+    switch (conv) {
+        case 's':
+            if (!v.is_text) {
+                number = std::to_string(v.number);
+                text = number.c_str();
+            }
+            n = std::snprintf(buf, sizeof buf, (spec + "s").c_str(), text);
+            break;
+        case 'd':
+        case 'i':
+            if (v.is_text) return false;
+            n = std::snprintf(buf, sizeof buf, (spec + "l" + conv).c_str(), v.number);
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+            if (v.is_text) return false;
+            n = std::snprintf(buf, sizeof buf, (spec + "l" + conv).c_str(),
+                              static_cast<unsigned long>(v.number));
+            break;
+        case 'c':
+            if (v.is_text) return false;
+            n = std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(v.number));
+            break;
+        default:
+            return false;
+    }
+    if (n < 0) return false;
+    // A text longer than the buffer is longer than any command line: keep
+    // what fits, the length check refuses it.
+    piece.assign(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
+    if (static_cast<size_t>(n) >= sizeof buf) piece.append(1, ' ');
+    return true;
+}
+
+long read_number(const char*& p) {
+    long n = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (n <= kLargestField) n = n * 10 + (*p - '0');
+        ++p;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool format_command(char* out, std::size_t size, std::string& why, const char* tmpl,
+                    std::initializer_list<CommandValue> values) {
+    if (size > 0) out[0] = 0;
+    why.clear();
+    if (!tmpl) tmpl = "";
+    std::string line;
+    auto next = values.begin();
+    for (const char* p = tmpl; *p;) {
+        if (*p != '%') {
+            line += *p++;
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            line += '%';
+            ++p;
+            continue;
+        }
+        std::string flags;
+        while (*p && std::strchr("-+ #0", *p)) flags += *p++;
+        long width = std::isdigit(static_cast<unsigned char>(*p)) ? read_number(p) : -1;
+        long precision = -1;
+        if (*p == '.') {
+            ++p;
+            precision = read_number(p);
+        }
+        while (*p == 'l' || *p == 'h') ++p;
+        char conv = *p;
+        if (conv) ++p;
+        if (width > kLargestField || precision > kLargestField) {
+            why = "Command not run: the template " + quoted(tmpl) + " asks for too wide a field";
+            return false;
+        }
+        if (next == values.end()) {
+            why = "Command not run: the template " + quoted(tmpl) + " needs more values";
+            return false;
+        }
+        const CommandValue& value = *next++;
+        std::string piece;
+        if (!conv || !fill(flags, width, precision, conv, value, piece)) {
+            why = "Command not run: the template " + quoted(tmpl) +
+                  " has a conversion it cannot fill";
+            return false;
+        }
+        if (changes_command(piece)) {
+            why = "Command not run: the name " +
+                  quoted(value.is_text ? value.text : piece.c_str()) +
+                  " holds |, < or >, which would change the command";
+            return false;
+        }
+        line += piece;
+    }
+    if (line.size() + 1 > size) {
+        why = "Command not run: the command line \"" + line.substr(0, 60) + "...\" is " +
+              std::to_string(line.size()) + " characters long; " +
+              std::to_string(size > 0 ? size - 1 : 0) + " fit";
+        return false;
+    }
+    std::memcpy(out, line.c_str(), line.size() + 1);
+    return true;
+}
+
+int run_command_list(const char* tmpl, std::initializer_list<CommandValue> values) {
+    char line[COMMAND_SIZE];
+    std::string why;
+    if (!format_command(line, sizeof line, why, tmpl, values)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return -1;
+    }
+    return dos::system(line);
+}

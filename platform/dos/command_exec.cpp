@@ -1,0 +1,180 @@
+#include "platform/dos/command_exec.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/command_wild.hpp"
+#include "platform/dos/dos.hpp"
+
+extern char** environ;
+
+namespace dos::cmd {
+
+namespace {
+
+bool iends_with(std::string_view s, std::string_view tail) {
+    if (s.size() <= tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(tail[i])))
+            return false;
+    return true;
+}
+
+// The directory of the running program, "" when it cannot be told.
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    size_t sep = path.rfind('/');
+    if (sep == std::string::npos) return "";
+    return sep == 0 ? "/" : path.substr(0, sep);
+}
+
+std::optional<Program> search_dir(const std::string& dir, std::string_view name) {
+    std::vector<std::string> candidates;
+    std::string n(name);
+    if (iends_with(n, ".com") || iends_with(n, ".exe") || iends_with(n, ".bat")) {
+        candidates.push_back(n);
+    } else {
+        for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(n + ext);
+        candidates.push_back(n);
+    }
+    for (const std::string& cand : candidates) {
+        // The resolver matches the case and finds X for X.EXE and X.COM.
+        std::string host = resolve(host_join(dir, cand));
+        struct stat st;
+        if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (iends_with(host, ".bat")) return Program{host, true};
+        if (::access(host.c_str(), X_OK) == 0) return Program{host, false};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Program> find_program(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+    bool drive = name.size() >= 2 && name[1] == ':';
+    if (drive || name.find_first_of("\\/") != std::string_view::npos) {
+        PathParts p = split_last(name);
+        if (p.last.empty()) return std::nullopt;
+        std::string dir = p.dir.empty() ? std::string(".") : resolve(p.dir);
+        if (dir.empty()) return std::nullopt;
+        return search_dir(dir, p.last);
+    }
+    std::vector<std::string> dirs = {"."};
+    if (std::string own = program_dir(); !own.empty()) dirs.push_back(own);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        std::string_view part = rest.substr(0, colon);
+        if (!part.empty()) dirs.emplace_back(part);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    for (const std::string& dir : dirs)
+        if (auto found = search_dir(dir, name)) return found;
+    return std::nullopt;
+}
+
+std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
+    std::vector<std::string> args;
+    for (const std::string& w : words) {
+        std::string host;
+        if (is_dos_form(w)) {
+            // A name to be created gets its DOS (upper case) name.
+            host = exists(w) || has_wildcards(w) ? resolve(w) : resolve_new(w);
+        } else if (exists(w)) {
+            host = resolve(w);
+        }
+        args.push_back(host.empty() ? w : host);
+    }
+    return args;
+}
+
+int run_program(const std::vector<std::string>& argv, const Io& io, std::string& error) {
+    if (argv.empty()) {
+        error = "no program";
+        return 126;
+    }
+    // Everything the child needs is made before fork: after it, the child
+    // only duplicates descriptors, changes directory and execs.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::string cwd = resolve(getcwd());
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return 126;
+    }
+    std::fflush(nullptr);
+
+    // As the C library's system does, the caller ignores the keyboard's
+    // interrupt while the program runs; the program gets it.
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(SIGINT, &dfl, nullptr);
+        ::sigaction(SIGQUIT, &dfl, nullptr);
+        if (io.in != 0) ::dup2(io.in, 0);
+        if (io.out != 1) ::dup2(io.out, 1);
+        if (io.err != 2) ::dup2(io.err, 2);
+        if (!cwd.empty()) (void)::chdir(cwd.c_str());
+        ::execve(args[0], args.data(), environ);
+        int e = errno;
+        (void)::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int result = 126;
+    if (pid < 0) {
+        error = std::strerror(errno);
+    } else {
+        int e = 0;
+        ssize_t n;
+        do n = ::read(report[0], &e, sizeof e);
+        while (n < 0 && errno == EINTR);
+        int status = 0;
+        pid_t w;
+        do w = ::waitpid(pid, &status, 0);
+        while (w < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(sizeof e)) {
+            error = std::strerror(e);
+        } else if (w == pid && WIFEXITED(status)) {
+            result = WEXITSTATUS(status);
+        } else if (w == pid && WIFSIGNALED(status)) {
+            result = 128 + WTERMSIG(status);
+        } else {
+            error = "lost track of the program";
+        }
+    }
+    ::close(report[0]);
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    return result;
+}
+
+}  // namespace dos::cmd

@@ -1,0 +1,173 @@
+#include "platform/dos/command_wild.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dos/dos.hpp"
+
+namespace dos::cmd {
+
+namespace {
+
+char fold(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// One part against its pattern, by a table of prefixes (no backtracking
+// blow-up on patterns with many stars).
+bool part_match(std::string_view p, std::string_view s) {
+    // ok[j]: pattern prefix so far matches s[0..j).
+    std::vector<char> ok(s.size() + 1, 0), next(s.size() + 1, 0);
+    ok[0] = 1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        std::fill(next.begin(), next.end(), 0);
+        char pc = p[i];
+        for (size_t j = 0; j <= s.size(); ++j) {
+            if (!ok[j]) continue;
+            if (pc == '*') {
+                for (size_t k = j; k <= s.size(); ++k) next[k] = 1;
+                break;
+            }
+            if (pc == '?') {
+                if (j < s.size())
+                    next[j + 1] = 1;
+                else
+                    next[j] = 1;  // `?` matches nothing at the end of a part
+            } else if (j < s.size() && fold(s[j]) == fold(pc)) {
+                next[j + 1] = 1;
+            }
+        }
+        ok.swap(next);
+    }
+    return ok[s.size()] != 0;
+}
+
+void split_ext(std::string_view name, std::string_view& base, std::string_view& ext) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        base = name;
+        ext = {};
+    } else {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+}
+
+std::string mask_part(std::string_view mask, std::string_view part) {
+    std::string out;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == '*') {
+            if (i < part.size()) out.append(part.substr(i));
+            break;
+        }
+        if (mask[i] == '?') {
+            if (i < part.size()) out += part[i];
+        } else {
+            out += mask[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool has_wildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool wild_match(std::string_view pattern, std::string_view name) {
+    if (pattern == "*" || pattern == "*.*") return true;
+    if (pattern.find('.') == std::string_view::npos) return part_match(pattern, name);
+    std::string_view pb, pe, nb, ne;
+    split_ext(pattern, pb, pe);
+    split_ext(name, nb, ne);
+    return part_match(pb, nb) && part_match(pe, ne);
+}
+
+std::string apply_mask(std::string_view mask, std::string_view name) {
+    if (mask.find('.') == std::string_view::npos) return mask_part(mask, name);
+    std::string_view mb, me, nb, ne;
+    split_ext(mask, mb, me);
+    split_ext(name, nb, ne);
+    std::string base = mask_part(mb, nb);
+    std::string ext = mask_part(me, ne);
+    return ext.empty() ? base : base + "." + ext;
+}
+
+PathParts split_last(std::string_view path) {
+    size_t sep = path.find_last_of("\\/");
+    bool drive =
+        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (sep == std::string_view::npos) {
+        if (drive) return {std::string(path.substr(0, 2)), std::string(path.substr(2))};
+        return {"", std::string(path)};
+    }
+    std::string dir(path.substr(0, sep));
+    // "\x" and "C:\x": the root stays a root.
+    if (dir.empty() || (dir.size() == 2 && drive)) dir = std::string(path.substr(0, sep + 1));
+    return {dir, std::string(path.substr(sep + 1))};
+}
+
+std::vector<std::string> host_entries(const std::string& host_dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string host_join(const std::string& host_dir, const std::string& name) {
+    if (host_dir.empty() || host_dir == ".") return name;
+    if (host_dir.back() == '/') return host_dir + name;
+    return host_dir + "/" + name;
+}
+
+std::string host_basename(const std::string& host) {
+    std::string h = host;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    size_t sep = h.rfind('/');
+    return sep == std::string::npos ? h : h.substr(sep + 1);
+}
+
+std::vector<Entry> expand(std::string_view spec, bool dir_contents) {
+    std::vector<Entry> out;
+    auto is_directory = [](const std::string& host) {
+        struct stat st;
+        return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    auto list = [&](const std::string& dir, std::string_view pattern) {
+        for (const std::string& name : host_entries(dir)) {
+            if (!wild_match(pattern, name)) continue;
+            std::string host = host_join(dir, name);
+            out.push_back({name, host, is_directory(host)});
+        }
+    };
+
+    PathParts parts = split_last(spec);
+    if (has_wildcards(parts.last)) {
+        if (has_wildcards(parts.dir)) return out;
+        std::string dir = parts.dir.empty() ? std::string(".") : resolve(parts.dir);
+        if (dir.empty() || !is_directory(dir)) return out;
+        list(dir, parts.last);
+        return out;
+    }
+    if (spec.empty()) return out;
+    std::string host = resolve(spec);
+    if (host.empty() || !exists(spec)) return out;
+    if (dir_contents && is_directory(host)) {
+        list(host, "*");
+        return out;
+    }
+    out.push_back({host_basename(host), host, is_directory(host)});
+    return out;
+}
+
+}  // namespace dos::cmd

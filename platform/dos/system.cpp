@@ -1,0 +1,207 @@
+// The runner of the command interpreter: the log, pipes, redirections,
+// built-ins, batch files and programs.
+#include "platform/dos/system.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/command_builtins.hpp"
+#include "platform/dos/command_exec.hpp"
+#include "platform/dos/command_parse.hpp"
+#include "platform/dos/dos.hpp"
+
+namespace dos {
+
+namespace {
+
+using cmd::Command;
+using cmd::Io;
+
+// A batch that starts itself would otherwise never end.
+constexpr int kMaxBatchDepth = 16;
+
+int run_line(std::string_view line, const Io& io, int depth);
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+void log_line(const char* line) {
+    const char* path = std::getenv("BRELK_COMMAND_LOG");
+    if (!path || !*path) return;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    std::string text(line);
+    text += '\n';
+    cmd::put(fd, text);  // one write, so that processes sharing a log do not mix lines
+    ::close(fd);
+}
+
+int run_batch(const std::string& host, const Io& io, int depth) {
+    if (depth >= kMaxBatchDepth) {
+        cmd::say(io, "Batch files nested too deeply - " + host);
+        return 1;
+    }
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) {
+        cmd::say(io, "Cannot run " + host);
+        return 126;
+    }
+    int result = 0;
+    char* buf = nullptr;
+    size_t cap = 0;
+    ssize_t n;
+    while ((n = ::getline(&buf, &cap, f)) >= 0) {
+        std::string_view line(buf, static_cast<size_t>(n));
+        // Ctrl+Z ends a DOS text file; a NUL ends the line.
+        size_t end = line.find_first_of(std::string_view("\x1a\0", 2));
+        bool eof = end != std::string_view::npos && line[end] == '\x1a';
+        line = line.substr(0, end);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        result = run_line(line, io, depth + 1);
+        if (eof) break;
+    }
+    std::free(buf);
+    std::fclose(f);
+    return result;
+}
+
+// "cd..", "cd\dark", "dir/b", "echo.": DOS ends a built-in's name at these.
+Command split_glued_name(const Command& c) {
+    const std::string& w = c.words[0];
+    size_t k = w.find_first_of(".\\/");
+    if (k == 0 || k == std::string::npos) return c;
+    std::string name = w.substr(0, k);
+    std::string rest = w.substr(k);
+    bool is_echo = iequal(name, "echo");
+    bool dotted_ok = is_echo || ((iequal(name, "cd") || iequal(name, "chdir") ||
+                                  iequal(name, "md") || iequal(name, "rd")) &&
+                                 rest.rfind("..", 0) == 0);
+    if (!cmd::find_builtin(name) || (rest[0] == '.' && !dotted_ok)) return c;
+    Command out = c;
+    out.words[0] = name;
+    if (!is_echo) out.words.insert(out.words.begin() + 1, rest);
+    // echo leaves out the character after its name, here the full stop.
+    out.tail = rest + c.tail;
+    return out;
+}
+
+int run_command(const Command& given, const Io& io, int depth) {
+    if (cmd::is_drive_change(given)) return cmd::drive_change(given, io);
+    Command c = cmd::find_builtin(given.words[0]) ? given : split_glued_name(given);
+    if (cmd::Handler h = cmd::find_builtin(c.words[0])) return h(c, io);
+
+    auto program = cmd::find_program(c.words[0]);
+    if (!program) {
+        cmd::say(io, "Bad command or file name - " + c.words[0]);
+        return 127;
+    }
+    if (program->batch) return run_batch(program->host, io, depth);
+    std::vector<std::string> argv = {program->host};
+    std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+    for (std::string& a : cmd::host_arguments(words)) argv.push_back(std::move(a));
+    std::string error;
+    int result = cmd::run_program(argv, io, error);
+    if (!error.empty()) cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
+    return result;
+}
+
+// The buffer between the two sides of a pipe: memory, never a file.
+int make_buffer() {
+    return ::memfd_create("pipe", MFD_CLOEXEC);
+}
+
+int run_line(std::string_view line, const Io& io, int depth) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.empty() && line.front() == '@') line.remove_prefix(1);  // batch: no echo
+    // A remark or a batch label; nothing in it is looked at, not even a redirection.
+    size_t first_end = line.find_first_of(" \t");
+    if (iequal(line.substr(0, first_end), "rem") || (!line.empty() && line.front() == ':'))
+        return 0;
+
+    cmd::Parsed parsed = cmd::parse_line(line);
+    if (!parsed.error.empty()) {
+        cmd::say(io, parsed.error);
+        return 1;
+    }
+    int result = 0;
+    int feed = -1;  // the left side's output, read by the right side
+    for (size_t k = 0; k < parsed.parts.size(); ++k) {
+        const Command& part = parsed.parts[k];
+        Io pio = io;
+        if (feed >= 0) pio.in = feed;
+        int next = -1;
+        if (k + 1 < parsed.parts.size()) {
+            next = make_buffer();
+            if (next < 0) {
+                cmd::say(io, "Cannot make a pipe");
+                result = 1;
+                break;
+            }
+            pio.out = next;
+        }
+        int in_fd = -1, out_fd = -1;
+        bool ok = true;
+        if (part.input) {
+            std::string host = resolve(*part.input);
+            in_fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in_fd < 0) {
+                cmd::say(io, "File not found - " + *part.input);
+                ok = false;
+            } else {
+                pio.in = in_fd;
+            }
+        }
+        if (ok && part.output) {
+            std::string host = resolve_new(*part.output);
+            int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (part.append ? O_APPEND : O_TRUNC);
+            out_fd = host.empty() ? -1 : ::open(host.c_str(), flags, 0666);
+            if (out_fd < 0) {
+                cmd::say(io, "Cannot create " + *part.output);
+                ok = false;
+            } else {
+                pio.out = out_fd;
+            }
+        }
+        result = ok ? run_command(part, pio, depth) : 1;
+        if (in_fd >= 0) ::close(in_fd);
+        if (out_fd >= 0) ::close(out_fd);
+        if (feed >= 0) ::close(feed);
+        feed = next;
+        if (feed >= 0) ::lseek(feed, 0, SEEK_SET);
+    }
+    if (feed >= 0) ::close(feed);
+    return result;
+}
+
+}  // namespace
+
+const char* comspec() {
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value;
+    }
+    return "/bin/sh";
+}
+
+int system(const char* line) {
+    if (!line) line = comspec();
+    log_line(line);
+    // What the program wrote before must come before the command's output.
+    std::fflush(nullptr);
+    return run_line(line, Io{}, 0);
+}
+
+}  // namespace dos
