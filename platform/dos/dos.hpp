@@ -46,7 +46,9 @@ bool set_drive(char letter);
 char current_drive();
 // DOS "cd": changes the current directory of the drive the path names (or of
 // the current drive); the host's current directory follows when that is the
-// current drive. False when the directory does not exist.
+// current drive. False when the directory does not exist. A host-form path
+// off every mapped drive leaves no current drive until one is made current.
+// ".." stops at a drive's root. A drive that is not current starts at its root.
 bool chdir(std::string_view path);
 // The current directory in DOS form ("C:\BRELK") when on a mapped drive,
 // else the host path.

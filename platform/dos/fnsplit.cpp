@@ -15,7 +15,7 @@ namespace {
 void put_part(char* out, std::string_view part, int capacity) {
     if (!out) return;
     size_t n = part.size() < static_cast<size_t>(capacity - 1) ? part.size() : capacity - 1;
-    std::memcpy(out, part.data(), n);
+    if (n > 0) std::memcpy(out, part.data(), n);
     out[n] = 0;
 }
 
