@@ -26,6 +26,7 @@ struct Console {
     int term_x = 0, term_y = 0;
     int term_attr = -1;
     bool tty = false;
+    unsigned generation = 0;  // terminal::generation() when the above was true
 
     Console() {
         for (auto& row : cells)
@@ -36,6 +37,12 @@ struct Console {
 
 Console& con() {
     static Console c;
+    if (c.generation != terminal::generation()) {
+        // Another program used the terminal meanwhile.
+        c.generation = terminal::generation();
+        c.term_x = c.term_y = 0;
+        c.term_attr = -1;
+    }
     return c;
 }
 

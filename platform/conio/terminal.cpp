@@ -16,6 +16,8 @@ struct termios g_saved;
 volatile std::sig_atomic_t g_raw = 0;
 volatile std::sig_atomic_t g_screen_changed = 0;
 bool g_registered = false;
+bool g_suspended_raw = false;
+unsigned g_generation = 0;
 
 void register_restore() {
     if (g_registered) return;
@@ -82,6 +84,26 @@ void restore() {
         g_raw = 0;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
     }
+}
+
+}  // namespace terminal
+
+namespace terminal {
+
+void suspend() {
+    std::fflush(stdout);
+    g_suspended_raw = g_raw != 0;
+    restore();
+}
+
+void resume() {
+    ++g_generation;
+    if (g_suspended_raw) enter_raw_input();
+    g_suspended_raw = false;
+}
+
+unsigned generation() {
+    return g_generation;
 }
 
 }  // namespace terminal

@@ -29,4 +29,14 @@ void note_screen_changed();
 // Undoes every change now (safe in a signal handler). Registered as cleanup.
 void restore();
 
+// Around another program run on the same terminal (the command interpreter's
+// children): suspend gives the terminal back as it was found (input mode,
+// colours, cursor); resume takes raw input back if it was raw before. After
+// a resume the text console no longer trusts what it thinks the terminal
+// shows, and positions and colours are sent again.
+void suspend();
+void resume();
+// Counts the resumes, so that the console can notice one.
+unsigned generation();
+
 }  // namespace terminal

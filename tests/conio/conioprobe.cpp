@@ -4,6 +4,9 @@
 //   conioprobe -t   the same with the terminal put into raw mode first, as a
 //                   program reading keys from it has it
 //   conioprobe -p   writes some text with code page 437 characters and ends
+//   conioprobe -s   raw mode, then the terminal given back as for another
+//                   program ("suspended", until a line is typed), then taken
+//                   again ("resumed"); ends after one virtual key
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +23,19 @@ int main(int argc, char** argv) {
         conio::cputs("Box \xC9\xCD\xBB \x82t\xE9\r\n");
         conio::cprintf("%d%% done\r\n", 42);
         conio::cputs("\a\bend\n");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "-s") == 0) {
+        terminal::enter_raw_input();
+        terminal::suspend();
+        std::printf("suspended\n");
+        std::fflush(stdout);
+        char line[80];
+        if (!std::fgets(line, sizeof line, stdin)) return 1;
+        terminal::resume();
+        std::printf("resumed\n");
+        std::fflush(stdout);
+        std::printf("key %d\n", getVK());
         return 0;
     }
     if (raw) terminal::enter_raw_input();

@@ -125,4 +125,17 @@ TEST(TerminalMode, SigtermRestoresTheTerminal) {
     EXPECT_TRUE(test::same_mode(probe.mode(), probe.initial_mode()));
 }
 
+TEST(TerminalMode, GivenBackForAnotherProgramAndTakenAgain) {
+    test::PtyProgram probe({CONIOPROBE, "-s"});
+    ASSERT_TRUE(probe.wait_for("suspended"));
+    EXPECT_TRUE(test::same_mode(probe.mode(), probe.initial_mode()));
+    probe.type("a line\n");
+    ASSERT_TRUE(probe.wait_for("resumed"));
+    EXPECT_FALSE(test::same_mode(probe.mode(), probe.initial_mode()));
+    probe.type("z");
+    ASSERT_TRUE(probe.wait_for("key 122"));
+    EXPECT_EQ(probe.wait_exit(), 0);
+    EXPECT_TRUE(test::same_mode(probe.mode(), probe.initial_mode()));
+}
+
 }  // namespace
