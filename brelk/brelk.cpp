@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "brelk/brqgob.hpp"
 #include "brelk/brqlevl.hpp"
@@ -73,6 +74,13 @@ void launch_game() {
 }
 
 }  // namespace
+
+void copy_text(char* dst, int size, const char* src) {
+    if (size <= 0) return;
+    std::size_t n = strnlen(src, static_cast<std::size_t>(size - 1));
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
 
 void gr_startup() {
     back_to_golden_path();

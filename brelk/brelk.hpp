@@ -111,6 +111,12 @@ int extract_a_file(const char* gob, const char* name);
 // Extracts name.LEV, .O, .INF, .GOL, .PAL and .CMP from "DARK". Always 0.
 int extract_a_level(const char* name);
 
+// ---- Bounded copies ----------------------------------------------------------------
+
+// Copies src into dst (size bytes, terminator included), cut to size - 1
+// characters: the fixed capacities of the settings and menu buffers.
+void copy_text(char* dst, int size, const char* src);
+
 // ---- Choosing a level -----------------------------------------------------------
 
 // The level chooser of the GOB extract and levels menus: lists the levels of

@@ -37,7 +37,7 @@ const char* pick_archive(const char* title, char* name, bool* cancelled) {
     *cancelled = pick(title, "brqdata\\gobs.brq") == -1;
     if (*cancelled) return nullptr;
     cut_picked_line(tmpstr);
-    std::snprintf(name, 10, "%s", tmpstr);
+    copy_text(name, 10, tmpstr);
     const char* path = gob_path_of(tmpstr);
     if (!path) {
         char message[TMPSTR_SIZE + 80];
@@ -78,7 +78,7 @@ void edit_gom() {
         gr_shutdown();
         char file[TMPSTR_SIZE];
         std::snprintf(file, sizeof file, "gobdata\\%s", tmpstr);
-        std::snprintf(tmpstr, TMPSTR_SIZE, "%s", file);
+        copy_text(tmpstr, TMPSTR_SIZE, file);
         run_command(call_editor, tmpstr);
         gr_startup();
     }
@@ -126,7 +126,7 @@ void gob_extract() {
         // The archive path is kept in a buffer of its own: an installation
         // directory of 79 characters makes it longer than tmpstr holds.
         char gob[COMMAND_SIZE];
-        std::snprintf(gob, sizeof gob, "%s", found);
+        copy_text(gob, sizeof gob, found);
 
         bgi::cleardevice();
         draw_menu_box();
@@ -138,7 +138,7 @@ void gob_extract() {
 
         text_at(65, "Updating GOBDATA...");
         dos::fnsplit(gob, fns_drive, fns_dir, fns_fname, fns_ext);
-        std::snprintf(fns_ext2, FNS_EXT_SIZE, "%s", fns_ext);
+        copy_text(fns_ext2, FNS_EXT_SIZE, fns_ext);
         if (size_t n = std::strlen(fns_ext2)) fns_ext2[n - 1] = 'M';
         run_command("arclist %s /r > gobdata\\%s%s", gob, fns_fname, fns_ext2);
 
@@ -197,7 +197,7 @@ void choose_level(int always_extract) {
             std::snprintf(message, sizeof message, "%s is not a level name !\n", tmpstr);
             report(message);
         } else {
-            std::snprintf(level_name, LEVEL_NAME_SIZE, "%s", tmpstr);
+            copy_text(level_name, LEVEL_NAME_SIZE, tmpstr);
             std::snprintf(fname_lev, FNAME_SIZE, "dark\\%s.LEV", level_name);
             if (always_extract || !fexists(fname_lev)) extract_a_level(level_name);
             std::snprintf(fname_pal, FNAME_SIZE, "dark\\%s.PAL", level_name);

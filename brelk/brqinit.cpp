@@ -52,10 +52,6 @@ constexpr int kModeAbsent = 30000;
 // while another directory is current (the game, a shell) removes the right one.
 std::string g_lock_path;
 
-void copy_text(char* dst, int size, const char* src) {
-    std::snprintf(dst, size, "%s", src);
-}
-
 // The host path of the current directory.
 std::string host_cwd() {
     return dos::resolve(dos::getcwd());
