@@ -1,0 +1,156 @@
+// arcbuild LIST.GOM: builds the archive LIST.GOB from the entry names in the
+// list (one a line, as arclist /r prints them), taking each file from the
+// directory LIST.GOX beside the list. The names are the list's, the last
+// letter of the extension replaced (dark.goM -> dark.goX and dark.goB).
+// Reports each entry and the total on standard output. Every name must be a
+// DOS 8.3 name (stored in upper case) and every file must be there, else no
+// archive is written; a name listed twice keeps its first place only.
+// Exit codes: 0 built, 1 usage, 2 the list cannot be read or holds a bad
+// name, 3 a file is missing, 4 the archive cannot be written.
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dark/dark.hpp"
+#include "platform/dos/dos.hpp"
+
+namespace {
+
+constexpr int kLineSize = 256;
+
+// The list's name with the last letter of its extension replaced, in the
+// case that letter had; empty when the name has no extension.
+std::string sibling(const std::string& list, char letter) {
+    std::string::size_type dot = list.find_last_of("./\\:");
+    if (dot == std::string::npos || list[dot] != '.' || dot + 1 >= list.size()) return {};
+    std::string out = list;
+    char& last = out.back();
+    bool lower = last >= 'a' && last <= 'z';
+    last = lower ? static_cast<char>(letter - 'A' + 'a') : letter;
+    return out;
+}
+
+std::string trim(const char* s) {
+    std::string out = s;
+    while (!out.empty() &&
+           (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+    std::string::size_type start = out.find_first_not_of(" \t");
+    return start == std::string::npos ? std::string() : out.substr(start);
+}
+
+// Reads the list; false when it holds a name that cannot become an entry.
+bool read_list(std::FILE* in, std::vector<std::string>& names) {
+    bool ok = true;
+    std::set<std::string> seen;
+    char buf[kLineSize];
+    int number = 0;
+    while (dos::fgets(buf, sizeof buf, in)) {
+        ++number;
+        bool whole = std::strchr(buf, '\n') || std::feof(in);
+        if (!whole) {
+            // An overlong line: its rest is skipped; it names no 8.3 file.
+            int c;
+            while ((c = std::fgetc(in)) != EOF && c != '\n') {
+            }
+        }
+        std::string name = trim(buf);
+        if (name.empty() && whole) continue;
+        if (!whole || !dark::is_plain_name(name) || !dark::is_dos_83_name(name)) {
+            std::printf("line %d: \"%s\" is not a DOS 8.3 file name\n", number,
+                        dark::escape_name(name).c_str());
+            std::fprintf(stderr, "arcbuild: line %d: \"%s\" is not a DOS 8.3 file name\n", number,
+                         dark::escape_name(name).c_str());
+            ok = false;
+            continue;
+        }
+        name = dark::upper_name(name);
+        if (!seen.insert(name).second) {
+            std::printf("line %d: %s listed again, left out\n", number, name.c_str());
+            continue;
+        }
+        names.push_back(name);
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage is arcbuild gobdata\\name.gom\n");
+        return 1;
+    }
+    const std::string list = argv[1];
+    const std::string dir = sibling(list, 'X');
+    const std::string archive = sibling(list, 'B');
+    if (dir.empty() || dir == list || archive == list) {
+        std::fprintf(stderr,
+                     "arcbuild: %s: the list's name must end in an extension such as .GOM\n",
+                     list.c_str());
+        return 1;
+    }
+
+    std::FILE* in = dos::fopen(list, "rt");
+    if (!in) {
+        std::fprintf(stderr, "arcbuild: cannot open %s\n", list.c_str());
+        return 2;
+    }
+    std::vector<std::string> names;
+    bool listed = read_list(in, names);
+    std::fclose(in);
+    if (!listed) {
+        std::printf("No archive written.\n");
+        return 2;
+    }
+
+    std::printf("Building %s from %s\n", archive.c_str(), dir.c_str());
+    if (!dos::exists(dir)) {
+        std::printf("The directory %s is missing. No archive written.\n", dir.c_str());
+        std::fprintf(stderr, "arcbuild: the directory %s is missing\n", dir.c_str());
+        return 3;
+    }
+    // Every file first, so that a missing one is found before anything is written.
+    bool all = true;
+    for (const std::string& name : names) {
+        int h = dos::open(dir + "\\" + name, dos::RDONLY | dos::BINARY);
+        if (h >= 0) {
+            dos::close(h);
+            continue;
+        }
+        std::printf("%-12s missing\n", name.c_str());
+        std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dir.c_str(), name.c_str());
+        all = false;
+    }
+    if (!all) {
+        std::printf("No archive written.\n");
+        return 3;
+    }
+
+    dark::ArchiveWriter writer;
+    bool ok = writer.begin(archive);
+    for (std::size_t i = 0; ok && i < names.size(); ++i) {
+        int h = dos::open(dir + "\\" + names[i], dos::RDONLY | dos::BINARY);
+        if (h < 0) {
+            std::fprintf(stderr, "arcbuild: cannot open %s\\%s\n", dir.c_str(), names[i].c_str());
+            writer.abandon();
+            std::printf("No archive written.\n");
+            return 3;
+        }
+        std::int32_t length = 0;
+        ok = writer.add(names[i], h, length);
+        dos::close(h);
+        if (ok) std::printf("%-12s %10ld bytes\n", names[i].c_str(), static_cast<long>(length));
+    }
+    if (ok) ok = writer.finish();
+    if (!ok) {
+        std::fprintf(stderr, "arcbuild: %s\n", writer.error().c_str());
+        std::printf("%s. No archive written.\n", writer.error().c_str());
+        return 4;
+    }
+    std::printf("%zu entries, %ld bytes of data, written to %s\n", names.size(),
+                static_cast<long>(writer.total_bytes()), archive.c_str());
+    return 0;
+}
