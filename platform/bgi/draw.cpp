@@ -49,10 +49,11 @@ void plot_line_pixel(long long x, long long y) {
     p = s.write_mode == XOR_PUT ? static_cast<std::uint8_t>(p ^ c) : c;
 }
 
-long long floor_div(long long a, long long b) {
-    long long q = a / b;
+// Rounds a / b down; a may exceed 64 bits for lines between far points.
+long long floor_div(__int128 a, long long b) {
+    __int128 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
+    return static_cast<long long>(q);
 }
 
 // The line from (x1, y1) to (x2, y2), both ends included, every pixel once.
@@ -84,7 +85,7 @@ void draw_line(long long x1, long long y1, long long x2, long long y2) {
     }
     for (long long i = lo; i <= hi; ++i) {
         long long major = major0 + step * i;
-        long long minor = minor0 + floor_div(2 * i * dminor + n, 2 * n);
+        long long minor = minor0 + floor_div(__int128{2} * i * dminor + n, 2 * n);
         if (x_major)
             plot_line_pixel(major, minor);
         else
