@@ -1,6 +1,10 @@
 #include "platform/speaker/speaker.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <atomic>
 #include <chrono>
@@ -35,11 +39,36 @@ void fill(void*, Uint8* stream, int len) {
     }
 }
 
+// Standard error sent to /dev/null for a while: the sound libraries beneath
+// SDL print their own complaints when a machine has no sound device, and a
+// silent speaker is all that this means here.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 bool open_device() {
     if (g_device != Device::Untried) return g_device == Device::Open;
     g_device = Device::None;
     const char* audio = std::getenv("BRELK_AUDIO");
     if (audio && std::strcmp(audio, "none") == 0) return false;
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want;
     SDL_zero(want);
