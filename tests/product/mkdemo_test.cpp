@@ -1,0 +1,169 @@
+// The sample installation as a user gets it from mkdemo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "tests/support/support.hpp"
+#include "texture/bm.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class Sample : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir;
+        auto r = test::run({test::program("mkdemo").string(), (dir_->path() / "demo").string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static fs::path root() { return dir_->path() / "demo"; }
+    static fs::path game() { return root() / "c" / "dark"; }
+    static fs::path brelk() { return root() / "brelk"; }
+
+    static std::vector<std::string> entries(const std::string& archive) {
+        auto r = test::run({test::program("arclist").string(), (game() / archive).string(), "/r"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return lines(r.out);
+    }
+
+    static test::TempDir* dir_;
+};
+test::TempDir* Sample::dir_ = nullptr;
+
+TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
+    for (const char* f : {"dark.gob", "textures.gob", "sprites.gob", "sounds.gob", "drive.cd",
+                          "darkpilo.cfg", "dark"})
+        EXPECT_TRUE(fs::exists(game() / f)) << f;
+    for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
+                          "brqdata", "gobdata"})
+        EXPECT_TRUE(fs::is_directory(brelk() / d)) << d;
+    for (const char* p : {"brelk", "texlook", "texout", "texin", "pilotfix", "arclist",
+                          "pullfile", "arcbuild", "bundler", "lvlnames", "voc2wav"})
+        EXPECT_TRUE(fs::exists(brelk() / p)) << p;
+    EXPECT_EQ(fs::file_size(brelk() / "dark" / "brelk.pal"), 768u);
+    EXPECT_EQ(fs::file_size(game() / "darkpilo.cfg"), 1068u);
+    EXPECT_EQ(test::read_file(game() / "drive.cd")[0], 'D');
+
+    std::string ini = test::read_file(brelk() / "BRELK.INI");
+    for (const char* section :
+         {"[INSTALLED]", "[DOS-DRIVES]", "[TOOLS]", "[BRELK-SECURITY]", "[BRELK-TESTMETHOD]",
+          "[BRELK-COLORS]", "[BRELK-BGI]", "[DEFAULT-BGI]", "[TEXLOOK-BGI]", "[TEXLOOK-PAL]",
+          "[DEFAULT-PAL]", "[TEXOUT-RGB]"})
+        EXPECT_NE(ini.find(std::string(section) + "\n"), std::string::npos) << section;
+    EXPECT_NE(ini.find("DIR=C:\\DARK\n"), std::string::npos);
+
+    // Every line of the archive pick list starts with one of the four names.
+    for (const auto& l : lines(test::read_file(brelk() / "brqdata" / "gobs.brq"))) {
+        std::string first = l.substr(0, l.find(' '));
+        EXPECT_TRUE(first == "DARK" || first == "TEXTURES" || first == "SPRITES" ||
+                    first == "SOUNDS")
+            << l;
+    }
+}
+
+TEST_F(Sample, DarkGobHoldsTheLevelListTextsAndThreeLevels) {
+    auto names = entries("dark.gob");
+    auto has = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    EXPECT_TRUE(has("JEDI.LVL"));
+    EXPECT_TRUE(has("TEXT.MSG"));
+    EXPECT_TRUE(has("CRATE.3DO"));
+    for (const char* level : {"HANGAR", "CANYON", "VAULT"})
+        for (const char* ext : {".LEV", ".O", ".INF", ".GOL", ".PAL"})
+            EXPECT_TRUE(has(std::string(level) + ext)) << level << ext;
+    EXPECT_TRUE(has("HANGAR.CMP"));
+    EXPECT_FALSE(has("VAULT.CMP"));  // the level without a light table
+
+    // The level list as the level lister reads it.
+    test::TempDir work;
+    auto pulled = test::run({test::program("pullfile").string(), (game() / "dark.gob").string(),
+                             "JEDI.LVL"},
+                            {.cwd = work.path()});
+    ASSERT_EQ(pulled.exit_code, 0) << pulled.err;
+    auto listed = test::run({test::program("lvlnames").string(), "JEDI.LVL"}, {.cwd = work.path()});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    auto levels = lines(listed.out);
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].rfind("HANGAR ", 0), 0u) << levels[0];
+    EXPECT_EQ(levels[2].rfind("VAULT ", 0), 0u) << levels[2];
+}
+
+TEST_F(Sample, TexturesOfEveryKind) {
+    test::TempDir work;
+    auto r = test::run({test::program("pullfile").string(), (game() / "textures.gob").string(),
+                        "BRICK.BM", "SIGNS.BM", "LAMP.BM", "GRATE.BM"},
+                       {.cwd = work.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto header = [&](const char* name) {
+        auto bytes = test::read_bytes(work / name);
+        EXPECT_GE(bytes.size(), 32u) << name;
+        bytes.resize(std::max<std::size_t>(bytes.size(), 32));
+        return texture::parse_bm_header(std::span<const std::uint8_t, 32>(bytes.data(), 32));
+    };
+    EXPECT_EQ(texture::texlook_kind(header("BRICK.BM")), texture::BmKind::Simple);
+    EXPECT_EQ(texture::texlook_kind(header("SIGNS.BM")), texture::BmKind::Multiple);
+    EXPECT_EQ(test::read_bytes(work / "SIGNS.BM")[32], 0);  // plain multiple
+    EXPECT_EQ(texture::texlook_kind(header("LAMP.BM")), texture::BmKind::Multiple);
+    EXPECT_NE(test::read_bytes(work / "LAMP.BM")[32], 0);  // animated
+    auto grate = header("GRATE.BM");
+    ASSERT_EQ(texture::texlook_kind(grate), texture::BmKind::Compressed);
+
+    // The compressed texture decodes to the picture it was made from: yellow
+    // bars every 16 columns, black elsewhere, 64 pixels a column.
+    auto bytes = test::read_bytes(work / "GRATE.BM");
+    std::vector<std::uint8_t> data(bytes.begin() + 32, bytes.end());
+    texture::CompressedBm bm(data, grate);
+    ASSERT_EQ(bm.columns(), 64);
+    for (int c : {0, 1, 5, 16, 63}) {
+        std::map<int, std::uint8_t> column;
+        bm.decode_column(c, [&](int row, std::uint8_t v) { column[row] = v; });
+        ASSERT_EQ(column.size(), 64u) << c;
+        EXPECT_EQ(column.begin()->first, 0);
+        EXPECT_EQ(column.rbegin()->first, 63);
+        bool bar = c % 16 < 3;
+        EXPECT_EQ(column[8] != 0, bar) << c;
+        EXPECT_NE(column[1], 0) << c;  // the horizontal bars at rows 0 to 2
+    }
+}
+
+TEST_F(Sample, TheGameStandInListsTheArchiveItIsGiven) {
+    test::TempDir work;
+    fs::copy_file(game() / "sprites.gob", work / "testlevl.gob");
+    auto r = test::run({(game() / "dark").string(), "-utestlevl.gob"},
+                       {.cwd = work.path(), .env = {{"BRELK_KEYS", "x"}}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Loading testlevl.gob: 4 entries"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("GUARD.WAX"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Press any key"), std::string::npos);
+}
+
+TEST(Mkdemo, RefusesADirectoryThatIsNotEmptyAndMakesAWorkspace) {
+    test::TempDir dir;
+    test::write_file(dir / "full" / "KEEP.TXT", "mine");
+    auto r = test::run({test::program("mkdemo").string(), (dir / "full").string()});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(test::read_file(dir / "full" / "KEEP.TXT"), "mine");
+
+    auto w = test::run({test::program("mkdemo").string(), "--workspace",
+                        (dir / "ws").string(), "--game", "/opt/games/dark"});
+    ASSERT_EQ(w.exit_code, 0) << w.err;
+    std::string ini = test::read_file(dir / "ws" / "BRELK.INI");
+    EXPECT_NE(ini.find("[INSTALLED]\nDIR=/opt/games/dark\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("[DOS-DRIVES]"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "ws" / "brelk"));
+    EXPECT_TRUE(fs::is_directory(dir / "ws" / "gobdata"));
+}
+
+}  // namespace
