@@ -20,7 +20,7 @@ class Texin : public testing::Test {
 
     // A bottom-up picture with the palette's colours, rows[0] the bottom row.
     Bytes picture(int w, int h, const std::vector<std::vector<std::uint8_t>>& rows) {
-        bmtest::BmpSpec s;
+        bmtest::BmpLayout s;
         s.width = w;
         s.height = h;
         s.table = texin_test::table_of(pal);
@@ -109,7 +109,7 @@ TEST_F(Texin, ColoursAreMatchedWithTheWeightsOfTheSettings) {
     p[6] = 38, p[7] = 10, p[8] = 10;
     p[15] = 255, p[16] = 255, p[17] = 0;
     write("W.PAL", p);
-    bmtest::BmpSpec s;
+    bmtest::BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.table = std::vector<bmtest::Rgb>(256, {0, 0, 0});
@@ -159,7 +159,7 @@ TEST_F(Texin, EveryUncompressedEightBitLayoutIsRead) {
                           Case{"top-down", 40, 256, false, 0, true},
                           Case{"top-down, 20 colours, 124", 124, 20, false, 2, true}}) {
         SCOPED_TRACE(c.what);
-        bmtest::BmpSpec s;
+        bmtest::BmpLayout s;
         s.width = 5;
         s.height = 3;
         s.table = texin_test::table_of(pal, c.entries);
@@ -181,7 +181,7 @@ TEST_F(Texin, ColoursMissingFromAShortTableAreBlack) {
     Bytes p = pal;
     p[3 * 40] = p[3 * 40 + 1] = p[3 * 40 + 2] = 0;
     write("B.PAL", p);
-    bmtest::BmpSpec s;
+    bmtest::BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.table = texin_test::table_of(p, 20);
@@ -192,8 +192,8 @@ TEST_F(Texin, ColoursMissingFromAShortTableAreBlack) {
 }
 
 TEST_F(Texin, PicturesItCannotReadAreRefusedWithNothingWritten) {
-    auto spec = [&](auto change) {
-        bmtest::BmpSpec s;
+    auto variant = [&](auto change) {
+        bmtest::BmpLayout s;
         s.width = 2;
         s.height = 2;
         s.table = texin_test::table_of(pal);
@@ -201,37 +201,37 @@ TEST_F(Texin, PicturesItCannotReadAreRefusedWithNothingWritten) {
         change(s);
         return bmtest::bmp(s);
     };
-    auto set = [](long bmtest::BmpSpec::*field, long v) {
-        return [=](bmtest::BmpSpec& s) { s.*field = v; };
+    auto set = [](long bmtest::BmpLayout::*field, long v) {
+        return [=](bmtest::BmpLayout& s) { s.*field = v; };
     };
-    Bytes not_bmp = spec([](auto&) {});
+    Bytes not_bmp = variant([](auto&) {});
     not_bmp[0] = 'X';
-    Bytes core = spec(set(&bmtest::BmpSpec::info_size, 12));
-    Bytes inside = spec([](auto&) {});
+    Bytes core = variant(set(&bmtest::BmpLayout::info_size, 12));
+    Bytes inside = variant([](auto&) {});
     inside[10] = 40;  // pixel data offset 40: inside the info header
     inside[11] = 0;
-    Bytes many_colours = spec([](auto&) {});
+    Bytes many_colours = variant([](auto&) {});
     bmtest::Bytes count;
     bmtest::put32(count, 300);
     std::copy(count.begin(), count.end(), many_colours.begin() + 46);
-    Bytes wide = spec([](auto&) {});
+    Bytes wide = variant([](auto&) {});
     bmtest::Bytes width;
     bmtest::put32(width, 40000);
     std::copy(width.begin(), width.end(), wide.begin() + 18);
-    Bytes tall = spec([](auto&) {});
+    Bytes tall = variant([](auto&) {});
     bmtest::Bytes height;
     bmtest::put32(height, -40000);
     std::copy(height.begin(), height.end(), tall.begin() + 22);
-    Bytes lowest = spec([](auto&) {});
+    Bytes lowest = variant([](auto&) {});
     bmtest::Bytes min;
     bmtest::put32(min, -2147483648LL);
     std::copy(min.begin(), min.end(), lowest.begin() + 22);
-    Bytes big = spec([](bmtest::BmpSpec& s) {
+    Bytes big = variant([](bmtest::BmpLayout& s) {
         s.width = 401;
         s.height = 350;
         s.rows.assign(350, std::vector<std::uint8_t>(401));
     });
-    Bytes padded = spec([](bmtest::BmpSpec& s) {
+    Bytes padded = variant([](bmtest::BmpLayout& s) {
         s.width = 350;
         s.height = 400;
         s.rows.assign(400, std::vector<std::uint8_t>(350));
@@ -245,11 +245,11 @@ TEST_F(Texin, PicturesItCannotReadAreRefusedWithNothingWritten) {
         {"not a BMP", not_bmp, "is not a BMP picture"},
         {"empty", {}, "is not a BMP picture"},
         {"core header", core, "has an info header of 12 bytes; only 40, 108 and 124 are read"},
-        {"4 bits", spec([](auto& s) { s.bits = 4; }),
+        {"4 bits", variant([](auto& s) { s.bits = 4; }),
          "has 4 bits per pixel; only 8-bit pictures are read"},
-        {"24 bits", spec([](auto& s) { s.bits = 24; }),
+        {"24 bits", variant([](auto& s) { s.bits = 24; }),
          "has 24 bits per pixel; only 8-bit pictures are read"},
-        {"run-length", spec([](auto& s) { s.compression = 1; }),
+        {"run-length", variant([](auto& s) { s.compression = 1; }),
          "is compressed (method 1); only uncompressed pictures are read"},
         {"too wide", wide, "is 40000 x 2; width and height must lie within 0 to 32767"},
         {"too tall", tall, "is 2 x 40000; width and height must lie within 0 to 32767"},

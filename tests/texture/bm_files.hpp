@@ -102,7 +102,7 @@ struct Rgb {
 // readers must handle: an info header of info_size bytes, a table of
 // `entries` entries counted in biClrUsed (0 written when used_zero), extra
 // bytes before the pixels, top-down rows (negative height).
-struct BmpSpec {
+struct BmpLayout {
     long width = 0, height = 0;
     std::vector<Rgb> table;
     std::vector<std::vector<std::uint8_t>> rows;  // rows[0] is the bottom row
@@ -114,7 +114,7 @@ struct BmpSpec {
     long compression = 0;
 };
 
-inline Bytes bmp(const BmpSpec& s) {
+inline Bytes bmp(const BmpLayout& s) {
     const long pad = (4 - s.width % 4) % 4;
     const long n = s.height * (s.width + pad);
     const long offset = 14 + s.info_size + 4 * static_cast<long>(s.table.size()) + s.gap;
