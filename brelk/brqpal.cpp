@@ -16,6 +16,11 @@ constexpr int kStepMs = 30;
 
 }  // namespace
 
+void show_palette_name(int colour) {
+    bgi::setcolor(colour);
+    bgi::outtextxy(20, bgi::getmaxy() - 10, fname_pal);
+}
+
 void show_palette() {
     using namespace bgi;
     const int k = getmaxy() / 16 - 1;
@@ -30,9 +35,8 @@ void show_palette() {
     }
     int i = 0;
     for (;;) {
-        setcolor(i);
+        show_palette_name(i);
         i = (i + 1) % 256;
-        outtextxy(20, getmaxy() - 10, fname_pal);
         speaker::delay(kStepMs);
         // Lets the window show the screen and, with a key script that has
         // run out, ends the program rather than cycling for ever.

@@ -13,3 +13,5 @@ extern unsigned char DACbuffer[768];
 void set_mode_pal();
 // Draws the grid and the cycling name; returns after a key.
 void show_palette();
+// One step of the cycling name: fname_pal at (20, getmaxy() - 10) in colour.
+void show_palette_name(int colour);

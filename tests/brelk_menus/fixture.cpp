@@ -1,0 +1,311 @@
+#include "tests/brelk_menus/fixture.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/bgi/bgi.hpp"
+
+namespace menus_test {
+
+namespace {
+
+void put16(Bytes& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(Bytes& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t get32(const Bytes& in, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+    return v;
+}
+
+std::vector<std::string> split(const std::string& line, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(line);
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    return parts;
+}
+
+// The same text drawn by our own headless screen, in colour 1 on 0.
+const std::uint8_t* render(int x, int y, const std::string& s) {
+    if (!headless_screen()) return nullptr;
+    bgi::cleardevice();
+    bgi::setcolor(1);
+    bgi::outtextxy(x, y, s.c_str());
+    return bgi::framebuffer();
+}
+
+}  // namespace
+
+bool headless_screen() {
+    static bool started = false;
+    if (!started) {
+        setenv("BRELK_VIDEO", "headless", 1);
+        unsetenv("BRELK_SCREENSHOTS");
+        int driver = bgi::installuserdriver("SVGA256");
+        int mode = 2;
+        bgi::initgraph(&driver, &mode, "");
+        started = bgi::graphresult() == bgi::grOk;
+    }
+    return started;
+}
+
+Shot screen_now() {
+    Shot shot;
+    if (!headless_screen()) return shot;
+    shot.width = bgi::getmaxx() + 1;
+    shot.height = bgi::getmaxy() + 1;
+    const std::uint8_t* p = bgi::framebuffer();
+    shot.pixels.assign(p, p + static_cast<std::size_t>(shot.width) * shot.height);
+    return shot;
+}
+
+Bytes pattern(std::size_t n, unsigned seed) {
+    Bytes b(n);
+    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (auto& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<std::uint8_t>(x);
+    }
+    return b;
+}
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes palette(unsigned seed) {
+    Bytes p = pattern(768, seed);
+    for (auto& c : p) c &= 0x3F;
+    return p;
+}
+
+Bytes simple_bm(int w, int h, unsigned seed) {
+    Bytes b(32);
+    b[0] = 'B', b[1] = 'M', b[2] = ' ', b[3] = 0x1E;
+    put16(b, 4, static_cast<std::uint16_t>(w));
+    put16(b, 6, static_cast<std::uint16_t>(h));
+    put16(b, 8, static_cast<std::uint16_t>(w));
+    put16(b, 10, static_cast<std::uint16_t>(h));
+    put32(b, 16, static_cast<std::uint32_t>(w * h));
+    Bytes pixels = pattern(static_cast<std::size_t>(w * h), seed);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+void write_gob(const fs::path& path, const Entries& entries) {
+    Bytes out(8);
+    out[0] = 'G', out[1] = 'O', out[2] = 'B', out[3] = 0x0A;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& [name, data] : entries) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    put32(out, 4, static_cast<std::uint32_t>(out.size()));
+    std::size_t index = out.size();
+    out.resize(index + 4 + 21 * entries.size());
+    put32(out, index, static_cast<std::uint32_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t e = index + 4 + 21 * i;
+        put32(out, e, offsets[i]);
+        put32(out, e + 4, static_cast<std::uint32_t>(entries[i].second.size()));
+        const std::string& name = entries[i].first;
+        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), out.begin() + e + 8);
+    }
+    test::write_bytes(path, out);
+}
+
+Entries read_gob(const fs::path& path) {
+    Entries entries;
+    if (!fs::exists(path)) return entries;
+    Bytes in = test::read_bytes(path);
+    if (in.size() < 8 || in[0] != 'G' || in[1] != 'O' || in[2] != 'B' || in[3] != 0x0A)
+        return entries;
+    std::size_t index = get32(in, 4);
+    if (index + 4 > in.size()) return entries;
+    std::size_t count = get32(in, index);
+    for (std::size_t i = 0; i < count && index + 4 + 21 * (i + 1) <= in.size(); ++i) {
+        std::size_t e = index + 4 + 21 * i;
+        std::size_t at = get32(in, e), len = get32(in, e + 4);
+        std::string name(reinterpret_cast<const char*>(&in[e + 8]), 13);
+        name.resize(name.find('\0') == std::string::npos ? 13 : name.find('\0'));
+        if (at > in.size() || len > in.size() - at) return {};
+        entries.emplace_back(name, Bytes(in.begin() + static_cast<long>(at),
+                                         in.begin() + static_cast<long>(at + len)));
+    }
+    return entries;
+}
+
+Entries secbase_entries() {
+    return {{"SECBASE.LEV", text("LEV 2.1\r\nLEVELNAME SECBASE\r\n")},
+            {"SECBASE.O", pattern(40, 2)},
+            {"SECBASE.INF", pattern(50, 3)},
+            {"SECBASE.GOL", pattern(60, 4)},
+            {"SECBASE.PAL", palette(5)},
+            {"SECBASE.CMP", pattern(128, 6)}};
+}
+
+std::string Record::path(std::size_t i) const {
+    if (i >= args.size()) return "";
+    return (fs::path(cwd) / args[i]).lexically_normal().string();
+}
+
+std::optional<Shot> read_shot(const fs::path& png) {
+    std::FILE* f = std::fopen(png.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        std::fclose(f);
+        return std::nullopt;
+    }
+    png_init_io(p, f);
+    png_read_png(p, info, PNG_TRANSFORM_PACKING, nullptr);
+    std::optional<Shot> shot;
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_color_type(p, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(p, info) == 8 &&
+        png_get_PLTE(p, info, &colours, &count)) {
+        shot.emplace();
+        shot->width = static_cast<int>(png_get_image_width(p, info));
+        shot->height = static_cast<int>(png_get_image_height(p, info));
+        png_bytepp rows = png_get_rows(p, info);
+        for (int y = 0; y < shot->height; ++y)
+            shot->pixels.insert(shot->pixels.end(), rows[y], rows[y] + shot->width);
+        for (int i = 0; i < count; ++i)
+            shot->palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    }
+    png_destroy_read_struct(&p, &info, nullptr);
+    std::fclose(f);
+    return shot;
+}
+
+bool shows_text(const Shot& shot, int x, int y, const std::string& s, int fore) {
+    const std::uint8_t* glyphs = render(x, y, s);
+    if (glyphs == nullptr || shot.width != 640 || shot.height != 480) return false;
+    int right = std::min(639, x + 8 * static_cast<int>(s.size()) - 1);
+    for (int py = y; py < y + 8 && py < 480; ++py)
+        for (int px = x; px <= right; ++px) {
+            bool glyph = glyphs[static_cast<std::size_t>(py) * 640 + px] == 1;
+            if (glyph != (shot.at(px, py) == fore)) return false;
+        }
+    return true;
+}
+
+bool all_colour(const Shot& shot, int left, int top, int right, int bottom, int c) {
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (shot.at(x, y) != c) return false;
+    return true;
+}
+
+Brelk::Brelk() {
+    for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus"})
+        fs::create_directories(dir() / d);
+    fs::create_directories(game());
+    write_ini();
+    fs::create_symlink(test::program("brelk"), dir() / "brelk");
+    for (const char* tool : {"lvlnames", "bundler", "texout"})
+        fs::create_symlink(test::program(tool), dir() / tool);
+    for (const char* name :
+         {"editor", "pager", "geoedit", "texlook", "frmlook", "sprlook", "vocplay", "vocconv"})
+        fs::copy_file(MENUS_STANDIN, dir() / name);
+    fs::copy_file(MENUS_STANDIN, game() / "dark");
+
+    // The level list and the messages, extracted before.
+    test::write_file(dir() / "dark" / "JEDI.LVL",
+                     "LEVELS 2\r\nSecret Base, SECBASE, L:\\SECBASE\\\r\n"
+                     "Talay, TALAY, L:\\TALAY\\\r\n");
+    test::write_file(dir() / "dark" / "TEXT.MSG", "MSG 1.0\r\n");
+    Entries dark = secbase_entries();
+    dark.emplace_back("JEDI.LVL", text("LEVELS 0\r\n"));
+    write_gob(game() / "dark.gob", dark);
+    write_gob(game() / "textures.gob", {{"WALL.BM", simple_bm(4, 2, 1)}});
+    write_gob(game() / "sprites.gob", {{"GUARD.WAX", pattern(30, 7)}});
+    write_gob(game() / "sounds.gob", {{"BOOM.VOC", pattern(30, 8)}});
+}
+
+void Brelk::write_ini(const std::string& extra) {
+    test::write_file(dir() / "BRELK.INI",
+                     "[INSTALLED]\r\nDIR=C:\\DARK\r\n"
+                     "[TOOLS]\r\nEDIT=editor %s\r\nPAGE=pager %s\r\n"
+                     "VOCPLAYER=vocplay %s\r\nVOC2WAV=vocconv %s\r\n"
+                     "[BRELK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n"
+                     "[DOS-DRIVES]\r\nC=../c\r\n" +
+                         extra);
+}
+
+test::RunResult Brelk::run(const std::string& keys) const {
+    fs::remove_all(root() / "shots");
+    fs::create_directory(root() / "shots");
+    fs::remove(root() / "commands.log");
+    fs::remove(root() / "record.txt");
+    test::RunOptions options;
+    options.cwd = dir();
+    options.env = {{"BRELK_KEYS", keys},
+                   {"BRELK_KEYS_FILE", std::nullopt},
+                   {"BRELK_COMMAND_LOG", (root() / "commands.log").string()},
+                   {"MENUS_RECORD", (root() / "record.txt").string()},
+                   {"BRELK_SCREENSHOTS", (root() / "shots").string()},
+                   {"COMSPEC", (dir() / "pager").string()}};
+    return test::run({(dir() / "brelk").string()}, options);
+}
+
+std::vector<std::string> Brelk::commands() const {
+    std::vector<std::string> lines;
+    if (!fs::exists(root() / "commands.log")) return lines;
+    std::istringstream in(test::read_file(root() / "commands.log"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<Record> Brelk::records() const {
+    std::vector<Record> records;
+    if (!fs::exists(root() / "record.txt")) return records;
+    std::istringstream in(test::read_file(root() / "record.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> parts = split(line, '|');
+        if (parts.size() < 2) continue;
+        records.push_back({parts[0], parts[1], {parts.begin() + 2, parts.end()}});
+    }
+    return records;
+}
+
+std::vector<fs::path> Brelk::shots() const {
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(root() / "shots"))
+        if (e.path().extension() == ".png") shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
+std::optional<Shot> Brelk::shot_before(std::size_t n) const {
+    std::vector<fs::path> all = shots();
+    if (n >= all.size()) return std::nullopt;
+    return read_shot(all[n]);
+}
+
+std::vector<std::string> lines_from(const std::vector<std::string>& lines, const std::string& first,
+                                    std::size_t n) {
+    auto at = std::find(lines.begin(), lines.end(), first);
+    std::size_t left = static_cast<std::size_t>(lines.end() - at);
+    return {at, at + static_cast<long>(std::min(n, left))};
+}
+
+}  // namespace menus_test

@@ -1,0 +1,109 @@
+// A BRELK directory with a small game installation for running the built
+// brelk through the levels, viewer, text and palette menus:
+//
+//   root/brelk    BRELK's directory: BRELK.INI, links to brelk and the
+//                 companions it runs, stand-ins for the user's programs,
+//                 the working directories (temp, dark, textures, sprites,
+//                 sounds, brqtest, brqplus)
+//   root/c/DARK   the game's installation, C:\DARK ([DOS-DRIVES] C=../c),
+//                 its four archives and a stand-in for the game
+//
+// The stand-ins append "name|cwd|args..." to root/record.txt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/support.hpp"
+
+namespace menus_test {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+// The 640 x 480 menu geometry: the box's left edge and the text origin.
+constexpr int X0 = 160;
+constexpr int OUT_X = 208;
+constexpr int OUT_Y = 140;
+// The default menu colours.
+constexpr int MENU_FORE = 15, MENU_BACK = 14, MENU_DIR = 10;
+
+Bytes pattern(std::size_t n, unsigned seed);
+Bytes text(const std::string& s);
+// A palette file: 256 triples of 6-bit components that differ with seed.
+Bytes palette(unsigned seed);
+// A simple uncompressed BM texture of w x h pixels.
+Bytes simple_bm(int w, int h, unsigned seed);
+
+void write_gob(const fs::path& path, const Entries& entries);
+// The entries of a GOB archive, read back; empty when it is none.
+Entries read_gob(const fs::path& path);
+
+// The level SECBASE's six files as dark.gob holds them.
+Entries secbase_entries();
+
+// One run of a stand-in: its name, its directory and its arguments.
+struct Record {
+    std::string name;
+    std::string cwd;
+    std::vector<std::string> args;
+    // Argument i as an absolute path (arguments may come relative to cwd).
+    std::string path(std::size_t i) const;
+};
+
+// A screenshot: palette indices row by row and the DAC's colours.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+std::optional<Shot> read_shot(const fs::path& png);
+
+// A 640 x 480 headless screen of this process, started once; false when
+// graphics do not start.
+bool headless_screen();
+// That screen's pixels now (no palette).
+Shot screen_now();
+
+// True when text drawn at (x, y) shows as the font's glyphs in colour fore:
+// every glyph pixel in fore, no other pixel of its cells in fore.
+bool shows_text(const Shot& shot, int x, int y, const std::string& text, int fore);
+// True when the rectangle holds colour c only.
+bool all_colour(const Shot& shot, int left, int top, int right, int bottom, int c);
+
+class Brelk {
+  public:
+    Brelk();
+
+    fs::path root() const { return tmp_.path(); }
+    fs::path dir() const { return root() / "brelk"; }
+    fs::path game() const { return root() / "c" / "DARK"; }
+
+    // BRELK.INI: the standard one with extra lines at its end.
+    void write_ini(const std::string& extra = "");
+    // Runs brelk through its link in BRELK's directory with a key script.
+    test::RunResult run(const std::string& keys) const;
+
+    std::vector<std::string> commands() const;
+    std::vector<Record> records() const;
+    std::vector<fs::path> shots() const;
+    // The screenshot taken before the script's key number n (from 0) was read.
+    std::optional<Shot> shot_before(std::size_t n) const;
+
+  private:
+    test::TempDir tmp_;
+};
+
+// The lines of `lines` from the first that equals `first`, at most n of them.
+std::vector<std::string> lines_from(const std::vector<std::string>& lines, const std::string& first,
+                                    std::size_t n);
+
+}  // namespace menus_test
