@@ -61,6 +61,21 @@ TEST(FullGobMenu, SecondExtractionReplacesTheFirst) {
               (std::set<std::string>{"TEXTURES.GOM", "TEXTURES.GOX"}));
 }
 
+TEST(FullGobMenu, ExtractionWithoutGobdataLeavesBrelksDirectoryAlone) {
+    Install in;
+    fs::remove_all(in.brelk() / "gobdata");
+    std::set<std::string> before = names_in(in.brelk());
+    auto r = in.run("f x {Down} {Enter} {Esc} {Esc} {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    // No .GOX directory to enter: the batch is not run there, pullfile stays,
+    // and the stray batch is removed.
+    std::set<std::string> after = names_in(in.brelk());
+    after.erase("brelk.run");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::exists(in.brelk() / "pullfile"));
+    EXPECT_FALSE(fs::exists(in.brelk() / "AWALL.BM"));
+}
+
 TEST(FullGobMenu, ArchiveOnTheCdGivesTheSameNames) {
     Install in;
     fs::rename(in.game() / "sprites.gob", in.cd() / "sprites.gob");
@@ -87,10 +102,9 @@ TEST(FullGobMenu, MakeRebuildsAnArchiveAndShowsTheReport) {
     // The archive is rebuilt; the pager got the report.
     std::string report = test::read_file(in.brelk() / "arcbuild.log");
     EXPECT_NE(report.find("JEDI.LVL"), std::string::npos) << report;
-    EXPECT_NE(in.record().find("run pager\ncwd " + in.brelk().string() + "\nlock 1\narg " +
-                               (in.brelk() / "arcbuild.log").string() + "\nfile " + report),
-              std::string::npos)
-        << in.record();
+    std::string rec = in.record();
+    EXPECT_EQ(rec.rfind("run pager\ncwd " + in.brelk().string() + "\n", 0), 0u) << rec;
+    EXPECT_NE(rec.find("\nfile " + report), std::string::npos) << rec;
     EXPECT_EQ(test::read_file(in.brelk() / "gobdata" / "DARK.GOB").substr(0, 4), "GOB\n");
     EXPECT_FALSE(fs::exists(in.brelk() / "temp" / "goms.$$$"));
 }

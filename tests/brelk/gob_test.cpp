@@ -139,9 +139,13 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
 TEST(GobMenu, EntryNameThatIsNoPlainFileNameIsRefused) {
     Install in;
     write_gob(in.game() / "textures.gob", {{"..\\..\\X.BM", pattern(10, 60)}});
-    auto r = in.run("g x {Down} {Enter} {Enter} {Space} {Esc} {Esc}");
+    // A lister that passes the archive's names through unchecked.
+    fs::remove(in.brelk() / "arclist");
+    fs::copy_file(BRELK_RECORDER, in.brelk() / "arclist");
+    auto r = in.run("g x {Down} {Enter} {Enter} {Space} {Esc} {Esc}", {},
+                    {{"BRELK_FAKE_LISTING", "..\\..\\X.BM\n"}});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("..\\..\\X.BM"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("X.BM is not a plain file name !\n"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(in.root() / "X.BM"));
     EXPECT_FALSE(fs::exists(in.brelk() / "X.BM"));
     EXPECT_EQ(fs::directory_iterator(in.brelk() / "textures"), fs::directory_iterator());

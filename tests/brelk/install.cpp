@@ -167,33 +167,28 @@ std::string Install::record() const {
 std::vector<fs::path> Install::screenshots() const {
     std::vector<fs::path> shots;
     if (fs::exists(root() / "shots"))
-        for (const auto& e : fs::directory_iterator(root() / "shots")) shots.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(root() / "shots"))
+            if (e.path().extension() == ".png") shots.push_back(e.path());
     std::sort(shots.begin(), shots.end());
     return shots;
 }
 
 Screen read_screen(const fs::path& png) {
+    // A palette PNG read with its own colour map keeps the file's indices.
     Screen screen;
-    std::FILE* f = std::fopen(png.c_str(), "rb");
-    if (!f) return screen;
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        std::fclose(f);
-        return Screen{};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str())) return screen;
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, colormap.data())) {
+        png_image_free(&image);
+        return screen;
     }
-    png_init_io(p, f);
-    png_read_png(p, info, PNG_TRANSFORM_PACKING, nullptr);
-    if (png_get_color_type(p, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(p, info) == 8) {
-        screen.width = static_cast<int>(png_get_image_width(p, info));
-        screen.height = static_cast<int>(png_get_image_height(p, info));
-        png_bytepp rows = png_get_rows(p, info);
-        for (int y = 0; y < screen.height; ++y)
-            screen.pixels.insert(screen.pixels.end(), rows[y], rows[y] + screen.width);
-    }
-    png_destroy_read_struct(&p, &info, nullptr);
-    std::fclose(f);
+    screen.width = static_cast<int>(image.width);
+    screen.height = static_cast<int>(image.height);
+    screen.pixels = std::move(pixels);
     return screen;
 }
 

@@ -53,7 +53,7 @@ TEST(MainMenu, ColoursComeFromTheSettings) {
     Screen s = read_screen(in.screenshots().at(0));
     EXPECT_EQ(s.at(160, 140), 2);
     EXPECT_EQ(s.at(300, 200), 1);
-    EXPECT_TRUE(shows_text(s, 208, 190, " [G].  Single .GOB Extract", 4, 1));
+    EXPECT_TRUE(shows_text(s, 208, 205, " [G].  Single .GOB Extract", 4, 1));
 }
 
 TEST(MainMenu, UnknownKeysOnlyRedraw) {

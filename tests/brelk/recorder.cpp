@@ -6,10 +6,12 @@
 //   lock <1 when brelk.run is there, else 0>
 //   arg <each argument>
 //   file <the first argument's content, when it names a readable file>
-// Named "killer", it ends its parent with SIGTERM instead.
+// Named "killer", it ends its parent with SIGTERM; named "arclist", it also
+// prints BRELK_FAKE_LISTING (a lister that lets any entry name through).
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,5 +33,9 @@ int main(int argc, char** argv) {
         }
     }
     if (name == "killer") kill(getppid(), SIGTERM);
+    if (name == "arclist") {
+        const char* listing = std::getenv("BRELK_FAKE_LISTING");
+        if (listing) std::fputs(listing, stdout);
+    }
     return 0;
 }
