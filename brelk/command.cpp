@@ -81,7 +81,7 @@ long read_number(const char*& p) {
 }  // namespace
 
 bool format_command(char* out, std::size_t size, std::string& why, const char* tmpl,
-                    std::initializer_list<CommandValue> values) {
+                    std::span<const CommandValue> values) {
     if (size > 0) out[0] = 0;
     why.clear();
     if (!tmpl) tmpl = "";

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "brelk/brelk.hpp"
@@ -42,7 +43,11 @@ struct CommandValue {
 // Returns true when the line fits and no value is refused; otherwise false,
 // `out` holds the empty line and `why` the one-line reason.
 bool format_command(char* out, std::size_t size, std::string& why, const char* tmpl,
-                    std::initializer_list<CommandValue> values);
+                    std::span<const CommandValue> values);
+inline bool format_command(char* out, std::size_t size, std::string& why, const char* tmpl,
+                           std::initializer_list<CommandValue> values) {
+    return format_command(out, size, why, tmpl, std::span(values.begin(), values.size()));
+}
 
 // Formats into a COMMAND_SIZE buffer and passes the line to dos::system.
 // Returns the result of system, or -1 when the command was refused (after

@@ -41,18 +41,36 @@ std::string program_dir() {
     return sep == 0 ? "/" : path.substr(0, sep);
 }
 
+std::string last_part(const std::string& host) {
+    size_t sep = host.rfind('/');
+    return sep == std::string::npos ? host : host.substr(sep + 1);
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 std::optional<Program> search_dir(const std::string& dir, std::string_view name) {
+    // Each candidate names its file exactly, in any case; X.EXE and X.COM
+    // also stand for the host program X, after the file of that name.
     std::vector<std::string> candidates;
     std::string n(name);
-    if (iends_with(n, ".com") || iends_with(n, ".exe") || iends_with(n, ".bat")) {
-        candidates.push_back(n);
+    if (iends_with(n, ".com") || iends_with(n, ".exe")) {
+        candidates = {n, n.substr(0, n.size() - 4)};
+    } else if (iends_with(n, ".bat")) {
+        candidates = {n};
     } else {
         for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(n + ext);
         candidates.push_back(n);
     }
     for (const std::string& cand : candidates) {
-        // The resolver matches the case and finds X for X.EXE and X.COM.
         std::string host = resolve(host_join(dir, cand));
+        if (!iequal(last_part(host), cand)) continue;
         struct stat st;
         if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (iends_with(host, ".bat")) return Program{host, true};
