@@ -92,6 +92,10 @@ void rest_pos(int f, int mem);
 
 // ---- Checked helpers ----------------------------------------------------------
 
+// True when the path names an existing regular file: what may be opened and
+// read to its end without waiting (no directory, pipe or device).
+bool is_regular_file(std::string_view path);
+
 // Reads one 21-byte index entry at the current position; false on a short read.
 bool read_index_entry(int f, GOB_INDEX_ENTRY& entry);
 bool write_index_entry(int f, const GOB_INDEX_ENTRY& entry);

@@ -2,6 +2,7 @@
 // file, the lookup of a name, and the copy of one entry's data.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "dark/dark.hpp"
@@ -16,6 +17,12 @@ constexpr std::int32_t kCopyPiece = 32768;
 constexpr int kIndexChunk = 1024;
 
 }  // namespace
+
+bool is_regular_file(std::string_view path) {
+    std::string host = dos::resolve(path);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::is_regular_file(host, ec);
+}
 
 std::int32_t readable_entries(std::int32_t masterx, std::int32_t mastern, long file_size) {
     if (masterx < 0 || mastern <= 0) return 0;

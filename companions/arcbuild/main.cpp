@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     // Every file first, so that a missing one is found before anything is written.
     bool all = true;
     for (const std::string& name : names) {
-        int h = dos::open(dir + "\\" + name, dos::RDONLY | dos::BINARY);
+        const std::string file = dir + "\\" + name;
+        int h = dark::is_regular_file(file) ? dos::open(file, dos::RDONLY | dos::BINARY) : -1;
         if (h >= 0) {
             dos::close(h);
             continue;

@@ -242,6 +242,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!dark::is_regular_file(archive)) {
+        std::fprintf(stderr, "arclist: cannot open %s\n", archive.c_str());
+        return 2;
+    }
     int f = dos::open(archive, dos::RDONLY | dos::BINARY);
     if (f < 0) {
         std::fprintf(stderr, "arclist: cannot open %s\n", archive.c_str());

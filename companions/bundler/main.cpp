@@ -30,26 +30,23 @@ int main(int argc, char** argv) {
     const std::string source = argv[1];
     const std::string archive = argv[2];
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(dos::resolve(source), ec);
-    if (ec) {
+    if (!dos::is_directory(source)) {
         std::fprintf(stderr, "bundler: cannot read the directory %s\n", source.c_str());
         return 2;
     }
+    const std::filesystem::path host = dos::resolve(source);
     std::vector<Member> members;
     bool fits = true;
-    for (const fs::directory_entry& entry : it) {
-        std::error_code kind;
-        if (!entry.is_regular_file(kind)) continue;
-        std::string file = entry.path().filename().string();
+    for (const std::string& file : dos::list_dir(source)) {
+        std::string path = (host / file).string();
+        if (!dark::is_regular_file(path)) continue;  // directories, pipes, devices
         if (!dark::is_plain_name(file) || !dark::is_dos_83_name(file)) {
             std::fprintf(stderr, "bundler: \"%s\" does not fit a DOS 8.3 name\n",
                          dark::escape_name(file).c_str());
             fits = false;
             continue;
         }
-        members.push_back({dark::upper_name(file), entry.path().string()});
+        members.push_back({dark::upper_name(file), path});
     }
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return a.name < b.name; });

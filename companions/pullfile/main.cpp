@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string archive = argv[1];
+    if (!dark::is_regular_file(archive)) {
+        std::fprintf(stderr, "pullfile: cannot open %s\n", archive.c_str());
+        return 2;
+    }
     int f = dos::open(archive, dos::RDONLY | dos::BINARY);
     if (f < 0) {
         std::fprintf(stderr, "pullfile: cannot open %s\n", archive.c_str());

@@ -140,8 +140,12 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
         EXPECT_NE(pulled.err.find(c.pull_err), std::string::npos) << pulled.err;
         EXPECT_EQ(listing(dir / "work"), c.extracted);
         EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"arc.gob", "work"}));
-        if (c.extracted.count("GOOD1")) EXPECT_EQ(test::read_file(dir / "work" / "GOOD1"), "hello");
-        if (c.extracted.count("GOOD2")) EXPECT_EQ(test::read_file(dir / "work" / "GOOD2"), "world");
+        if (c.extracted.count("GOOD1")) {
+            EXPECT_EQ(test::read_file(dir / "work" / "GOOD1"), "hello");
+        }
+        if (c.extracted.count("GOOD2")) {
+            EXPECT_EQ(test::read_file(dir / "work" / "GOOD2"), "world");
+        }
     }
 }
 

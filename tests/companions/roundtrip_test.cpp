@@ -58,7 +58,9 @@ TEST(RoundTrip, BundlerArclistPullfileArcbuild) {
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(entries[i].name, order[i]);
     for (const auto& [name, data] : files)
         for (const auto& e : entries)
-            if (e.name == upper(name)) EXPECT_EQ(e.data, data) << name;
+            if (e.name == upper(name)) {
+                EXPECT_EQ(e.data, data) << name;
+            }
 
     auto names = tool("arclist", {"testlevl.gob", "/r"}, dir.path());
     ASSERT_EQ(names.exit_code, 0) << names.err;

@@ -37,8 +37,9 @@ TEST(PlainName, OnlyNamesThatStayInTheCurrentDirectory) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dark::is_plain_name(c.name), c.plain) << dark::escape_name(c.name);
-        if (c.name.size() < 13 && c.name.find('\0') == std::string::npos)
+        if (c.name.size() < 13 && c.name.find('\0') == std::string::npos) {
             EXPECT_EQ(dark::is_plain_name(entry_of(c.name)), c.plain) << c.name;
+        }
     }
 }
 
