@@ -244,5 +244,22 @@ TEST(LevelsMenu, OtherTestMethodsCopyIntoTheInstallationAndRunTheGameBare) {
     }
 }
 
+TEST(LevelsMenu, AnInstallationGivenAsAHostPathIsEnteredWithCdAlone) {
+    Brelk b;
+    test::write_file(b.dir() / "BRELK.INI",
+                     "[INSTALLED]\r\nDIR=" + b.game().string() +
+                         "\r\n[TOOLS]\r\nEDIT=editor %s\r\n[BRELK-BGI]\r\n.BGI=SVGA256\r\n"
+                         "MODE=2\r\n");
+    test::RunResult r = b.run(kChoose + "t {Esc} {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> expected = {"copy testlevl.gob " + b.game().string(),
+                                               "del brqtest\\*.*", "del testlevl.gob",
+                                               "cd " + b.game().string(), "dark -utestlevl.gob"};
+    EXPECT_EQ(lines_from(b.commands(), expected[0], expected.size()), expected);
+    std::vector<Record> records = b.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].cwd, b.game().string());
+}
+
 }  // namespace
 }  // namespace menus_test

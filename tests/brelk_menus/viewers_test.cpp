@@ -105,19 +105,27 @@ TEST(ViewerMenus, TheDirectoryEditorChangesTheDirectoryOnEnterOnly) {
 TEST(ViewerMenus, ThePaletteIsSharedByThePictureMenus) {
     struct Case {
         const char* keys;
+        const char* listed;  // the directory whose palettes were listed
         std::vector<std::string> viewers;
     };
     const Case cases[] = {
         // OTHER.PAL picked in the .BM menu is the palette of the other two.
         {"v b p {Enter} {Down} {Enter} {Esc} f v {Enter} {Esc} {Esc} w v {Enter} {Esc} {Esc} "
          "{Esc} {Esc}",
+         "dark",
          {"frmlook sprites\\GUARD.FME dark\\OTHER.PAL",
           "sprlook sprites\\GUARD.WAX dark\\OTHER.PAL"}},
         // Esc in the directory entry still lists it; Esc in the list keeps the file.
         {"v f p xyz {Esc} {Esc} v {Enter} {Esc} {Esc} {Esc} {Esc}",
+         "dark",
          {"frmlook sprites\\GUARD.FME dark\\brelk.pal"}},
         {"v w p {Ctrl+Y} pals2 {Enter} {Enter} v {Enter} {Esc} {Esc} {Esc} {Esc}",
+         "pals2",
          {"sprlook sprites\\GUARD.WAX pals2\\THIRD.PAL"}},
+        // An empty palette directory stands for BRELK's own, shown as ".".
+        {"v f p {Ctrl+Y} {Enter} {Enter} v {Enter} {Esc} {Esc} {Esc} {Esc}",
+         ".",
+         {"frmlook sprites\\GUARD.FME .\\OWN.PAL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -126,6 +134,7 @@ TEST(ViewerMenus, ThePaletteIsSharedByThePictureMenus) {
         test::write_bytes(b.dir() / "dark" / "OTHER.PAL", palette(2));
         fs::create_directory(b.dir() / "pals2");
         test::write_bytes(b.dir() / "pals2" / "THIRD.PAL", palette(3));
+        test::write_bytes(b.dir() / "OWN.PAL", palette(4));
         test::write_file(b.dir() / "sprites" / "GUARD.FME", "fme");
         test::write_file(b.dir() / "sprites" / "GUARD.WAX", "wax");
         test::RunResult r = b.run(c.keys);
@@ -135,11 +144,34 @@ TEST(ViewerMenus, ThePaletteIsSharedByThePictureMenus) {
         std::vector<std::string> viewers = starting(log, "frmlook ");
         for (const auto& l : starting(log, "sprlook ")) viewers.push_back(l);
         EXPECT_EQ(viewers, c.viewers);
-        std::string listed = c.viewers[0].find("pals2") != std::string::npos ? "pals2" : "dark";
-        EXPECT_TRUE(has_line(log, "dir /B " + listed + "\\*.pal | sort > temp\\pals.$$$"));
+        EXPECT_TRUE(
+            has_line(log, std::string("dir /B ") + c.listed + "\\*.pal | sort > temp\\pals.$$$"));
         EXPECT_TRUE(has_line(log, "del temp\\pals.$$$ > NUL"));
         EXPECT_FALSE(fs::exists(b.dir() / "temp" / "pals.$$$"));
     }
+}
+
+TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
+    // 75 characters: with "\WALL.BM" the texture's path no longer fits 79.
+    const std::string deep(75, 'd');
+    Brelk b;
+    fs::create_directory(b.dir() / deep);
+    test::write_bytes(b.dir() / deep / "WALL.BM", simple_bm(4, 2, 1));
+    test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
+    // A palette name longer than the 19 characters the palette file holds.
+    test::write_bytes(b.dir() / "dark" / "a_palette_with_a_long_name.pal", palette(1));
+    test::RunResult r = b.run("v b p {Enter} {Enter} v {Enter} {Esc} c {Ctrl+Y} " + deep +
+                              " {Enter} 2 {Enter} {Esc} {Esc} {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> log = b.commands();
+    EXPECT_EQ(starting(log, "texlook "),
+              std::vector<std::string>{"texlook textures\\WALL.BM dark\\brelk.pal"});
+    EXPECT_TRUE(starting(log, "texout ").empty());
+    EXPECT_TRUE(has_line(log, "del temp\\bms.$$$ > NUL"));
+    for (const auto& e : fs::directory_iterator(b.dir() / deep))
+        EXPECT_EQ(e.path().filename(), "WALL.BM");
+    EXPECT_NE(r.err.find("a_palette_with_a_long_name.pal"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(deep + "\\WALL.BM"), std::string::npos) << r.err;
 }
 
 TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
