@@ -48,8 +48,8 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
     for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
                           "brqdata", "gobdata"})
         EXPECT_TRUE(fs::is_directory(brelk() / d)) << d;
-    for (const char* p : {"brelk", "texlook", "texout", "texin", "pilotfix", "arclist",
-                          "pullfile", "arcbuild", "bundler", "lvlnames", "voc2wav"})
+    for (const char* p : {"brelk", "texlook", "texout", "texin", "pilotfix", "arclist", "pullfile",
+                          "arcbuild", "bundler", "lvlnames", "voc2wav"})
         EXPECT_TRUE(fs::exists(brelk() / p)) << p;
     EXPECT_EQ(fs::file_size(brelk() / "dark" / "brelk.pal"), 768u);
     EXPECT_EQ(fs::file_size(game() / "darkpilo.cfg"), 1068u);
@@ -88,9 +88,9 @@ TEST_F(Sample, DarkGobHoldsTheLevelListTextsAndThreeLevels) {
 
     // The level list as the level lister reads it.
     test::TempDir work;
-    auto pulled = test::run({test::program("pullfile").string(), (game() / "dark.gob").string(),
-                             "JEDI.LVL"},
-                            {.cwd = work.path()});
+    auto pulled =
+        test::run({test::program("pullfile").string(), (game() / "dark.gob").string(), "JEDI.LVL"},
+                  {.cwd = work.path()});
     ASSERT_EQ(pulled.exit_code, 0) << pulled.err;
     auto listed = test::run({test::program("lvlnames").string(), "JEDI.LVL"}, {.cwd = work.path()});
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
@@ -156,8 +156,8 @@ TEST(Mkdemo, RefusesADirectoryThatIsNotEmptyAndMakesAWorkspace) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_EQ(test::read_file(dir / "full" / "KEEP.TXT"), "mine");
 
-    auto w = test::run({test::program("mkdemo").string(), "--workspace",
-                        (dir / "ws").string(), "--game", "/opt/games/dark"});
+    auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
+                        "--game", "/opt/games/dark"});
     ASSERT_EQ(w.exit_code, 0) << w.err;
     std::string ini = test::read_file(dir / "ws" / "BRELK.INI");
     EXPECT_NE(ini.find("[INSTALLED]\nDIR=/opt/games/dark\n"), std::string::npos) << ini;

@@ -234,7 +234,9 @@ std::vector<NamedFile> make_textures() {
         int row = y / 16;
         int bx = (x + (row % 2) * 16) % 32;
         if (y % 16 == 0 || bx == 0) return grey(9);
-        return hue(0, 14 + ((x * 7 + y * 3) % 5));
+        // Each brick of its own shade, with grain: some twenty reds in all.
+        int brick_id = row * 2 + (x + (row % 2) * 16) / 32;
+        return hue(0, 8 + (brick_id * 5 + (x * 7 + y * 3) % 5) % 20);
     });
     out.push_back({"BRICK.BM", simple_bm(brick)});
 
