@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/png.hpp"
@@ -32,9 +31,11 @@ class Journey : public ::testing::Test {
     void SetUp() override {
         auto r = test::run({test::program("mkdemo").string(), root().string()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::string ini = test::read_file(brelk() / "BRELK.INI");
-        ini = std::regex_replace(ini, std::regex("\nEDIT=[^\n]*"), "\nEDIT=type %s");
-        ini = std::regex_replace(ini, std::regex("\nPAGE=[^\n]*"), "\nPAGE=type %s");
+        std::string ini;
+        for (const auto& l : lines(test::read_file(brelk() / "BRELK.INI"))) {
+            bool tool = l.rfind("EDIT=", 0) == 0 || l.rfind("PAGE=", 0) == 0;
+            ini += tool ? l.substr(0, 5) + "type %s\n" : l + "\n";
+        }
         test::write_file(brelk() / "BRELK.INI", ini);
     }
 
