@@ -8,6 +8,7 @@
 // reported and left out, so that every line printed starts with a base name
 // and a blank.
 // Exit codes: 0 done, 1 usage, 2 the list cannot be read, 3 the list is damaged.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
