@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
@@ -20,6 +21,11 @@ extern char** environ;
 namespace dos::cmd {
 
 namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 bool iends_with(std::string_view s, std::string_view tail) {
     if (s.size() <= tail.size()) return false;
@@ -108,13 +114,29 @@ std::optional<Program> find_program(std::string_view name) {
 }
 
 std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
+    // A batch line may name thousands of entries of a directory that is
+    // being filled: the current directory's names are read once, so that a
+    // word naming nothing there costs no directory scan of its own.
+    std::optional<std::unordered_set<std::string>> here;
+    auto may_exist_here = [&](const std::string& w) {
+        struct stat st;
+        if (::lstat(w.c_str(), &st) == 0) return true;
+        if (!here) {
+            here.emplace();
+            for (const std::string& name : host_entries("")) here->insert(lower(name));
+        }
+        std::string l = lower(w);
+        if (here->count(l)) return true;
+        bool alias = iends_with(l, ".exe") || iends_with(l, ".com");
+        return alias && here->count(l.substr(0, l.size() - 4)) > 0;
+    };
     std::vector<std::string> args;
     for (const std::string& w : words) {
         std::string host;
         if (is_dos_form(w)) {
             // A name to be created gets its DOS (upper case) name.
             host = exists(w) || has_wildcards(w) ? resolve(w) : resolve_new(w);
-        } else if (exists(w)) {
+        } else if (w.find('/') != std::string::npos ? exists(w) : may_exist_here(w) && exists(w)) {
             host = resolve(w);
         }
         args.push_back(host.empty() ? w : host);

@@ -148,21 +148,22 @@ int copy_command(const Command& c, const Io& io) {
     // The target: a directory (the current one when none is given), a mask
     // such as *.bak, or one file, into which several sources are joined.
     std::string target = args.size() == 2 ? args[1] : std::string();
-    std::string dir, mask, file;
-    if (target.empty()) {
-        dir = ".";
-    } else if (is_directory(resolve(target))) {
-        dir = resolve(target);
-    } else if (PathParts p = split_last(target); has_wildcards(p.last)) {
-        dir = p.dir.empty() ? std::string(".") : resolve(p.dir);
-        mask = p.last;
-        if (!is_directory(dir)) {
-            say(io, "Invalid directory - " + target);
-            copied(io, 0);
-            return 1;
+    std::string dir(1, '.'), mask, file;
+    if (!target.empty()) {
+        PathParts p = split_last(target);
+        if (is_directory(resolve(target))) {
+            dir = resolve(target);
+        } else if (has_wildcards(p.last)) {
+            if (!p.dir.empty()) dir = resolve(p.dir);
+            mask = p.last;
+            if (!is_directory(dir)) {
+                say(io, "Invalid directory - " + target);
+                copied(io, 0);
+                return 1;
+            }
+        } else {
+            file = resolve_new(target);
         }
-    } else {
-        file = resolve_new(target);
     }
 
     size_t count = 0;
