@@ -117,9 +117,12 @@ int run_command(const Command& given, const Io& io, int depth) {
     return result;
 }
 
-// The buffer between the two sides of a pipe: memory, never a file.
+// The buffer between the two sides of a pipe: memory, else a temporary file
+// without a name, which goes away with its last descriptor.
 int make_buffer() {
-    return ::memfd_create("pipe", MFD_CLOEXEC);
+    int fd = ::memfd_create("pipe", MFD_CLOEXEC);
+    if (fd < 0) fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd;
 }
 
 int run_line(std::string_view line, const Io& io, int depth) {

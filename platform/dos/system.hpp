@@ -25,7 +25,8 @@
 // - A command that cannot be found or run prints one line on standard error
 //   and gives a non-zero result.
 // - BRELK_COMMAND_LOG=file appends every line that `system` receives, exactly
-//   as received, to that file.
+//   as received, to that file (a host path; give it absolute, since the
+//   current directory moves). A null line is logged as the interpreter run.
 //
 // A program started while graphics or the terminal's raw mode are on is the
 // caller's business: leave them first.
