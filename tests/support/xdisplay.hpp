@@ -1,0 +1,61 @@
+// Tests of the window backend on a real X server: an Xvfb of the test's own,
+// programs started in the background on it, and pictures of its windows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/png.hpp"
+
+namespace test {
+
+bool executable(const char* path);
+
+// Starts argv in the background with exactly env; standard input empty,
+// output and errors to out (or nowhere). -1 when it cannot be started.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::filesystem::path& cwd, const std::filesystem::path& out);
+// The exit code of pid once it ends within limit, else -1 (it is then killed).
+int wait_exit(pid_t pid, std::chrono::milliseconds limit);
+// Polls until ready() holds or limit passes; the last answer.
+bool poll_until(const std::function<bool()>& ready,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
+
+// An X server on a display number it picks itself (-displayfd), ended with it.
+class XServer {
+  public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& display() const { return display_; }
+
+    // A tool run on this display; its standard output.
+    std::string tool(const std::vector<std::string>& argv) const;
+    // The environment of a program on this display: the test's own without
+    // BRELK_* and DISPLAY, then DISPLAY, BRELK_VIDEO=window, BRELK_AUDIO=none
+    // and the extra variables.
+    std::vector<std::string> environment(const std::map<std::string, std::string>& extra) const;
+    // The id of the window whose name matches the regular expression, once it
+    // exists (xdotool search), else empty.
+    std::string window_id(const std::string& name_pattern,
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) const;
+    // A picture of the window (ImageMagick's import).
+    std::optional<Image> picture(const std::string& id, const std::filesystem::path& file) const;
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Pixels of picture that differ from shot scaled up by scale; -1 for a
+// picture of the wrong size.
+long differences(const Image& picture, const Image& shot, int scale);
+
+}  // namespace test
