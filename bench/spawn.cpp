@@ -1,0 +1,85 @@
+#include "bench/spawn.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+// The child's environment: ours with the spawn's changes.
+std::vector<std::string> environment(const Spawn& spawn) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string key = entry.substr(0, entry.find('='));
+        if (spawn.env.count(key) == 0) out.push_back(entry);
+    }
+    for (const auto& [key, value] : spawn.env)
+        if (value) out.push_back(key + "=" + *value);
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void child(const Spawn& spawn, char** argv, char** envp) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(spawn.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(spawn.err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) ::_exit(126);
+    ::alarm(static_cast<unsigned>(spawn.timeout_s));
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+}  // namespace
+
+Outcome run(const Spawn& spawn) {
+    if (spawn.argv.empty()) throw std::runtime_error("nothing to run");
+    std::vector<std::string> args = spawn.argv;
+    std::vector<std::string> env = environment(spawn);
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp = pointers(env);
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) child(spawn, argv.data(), envp.data());
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));
+    }
+    auto end = std::chrono::steady_clock::now();
+
+    Outcome o;
+    o.seconds = std::chrono::duration<double>(end - start).count();
+    o.peak_kib = usage.ru_maxrss;
+    if (WIFEXITED(status))
+        o.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        o.status = 128 + WTERMSIG(status);
+    if (o.status == 127 || o.status == 126)
+        throw std::runtime_error("cannot start " + spawn.argv[0]);
+    return o;
+}
+
+}  // namespace bench
