@@ -1,7 +1,10 @@
 // Filling BRELK's command templates into the 127-byte command buffer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "brelk/command.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -86,11 +89,16 @@ TEST(Format, TemplatesAskingForWhatIsNotGivenAreRefused) {
 }
 
 TEST(Format, RunCommandRefusesWithoutRunning) {
+    test::TempDir dir;
+    std::string made = (dir / "made.txt").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_command("echo %s", "a|b.bm"), -1);
+    EXPECT_EQ(run_command("echo %s > %s", "a|b.bm", made), -1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"a|b.bm\""), std::string::npos) << err;
-    EXPECT_EQ(run_command("rem %s %d", "fine", 3), 0);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    // The same line with a harmless value runs.
+    EXPECT_EQ(run_command("echo %s > %s", "a.bm", made), 0);
+    EXPECT_EQ(test::read_file(made), "a.bm\n");
 }
 
 }  // namespace
