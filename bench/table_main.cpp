@@ -81,8 +81,10 @@ std::string mib(long kib) {
 
 void print_table(const std::vector<Row>& rows, int runs) {
     long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    std::printf("BRELK benchmarks: cores (nproc) %ld; medians of %d runs each, side by side\n\n",
-                cores, runs);
+    std::printf(
+        "BRELK benchmarks: cores (nproc) %ld; medians of %d runs each (%d for pullfile and "
+        "TEXLOOK), side by side\n\n",
+        cores, runs, 2 * runs);
     const char* head[] = {
         "measure", "ours", "against", "figure", "mark", "", "peak MiB ours / against"};
     std::size_t w[7] = {};
@@ -104,6 +106,11 @@ void print_table(const std::vector<Row>& rows, int runs) {
     for (std::size_t x : w) total += x;
     std::printf("%s\n", std::string(total, '-').c_str());
     for (const Row& r : rows) print(r);
+    std::printf(
+        "\nfull extraction: BRELK from start to exit, a first extraction (no tree left to "
+        "delete);\n"
+        "TEXLOOK: from start until its first key wait ends it (an empty key script);\n"
+        "peak memory: the largest resident set of the process and the children it waited for.\n");
 }
 
 Row failed(const std::string& what, const std::exception& e) {
@@ -134,10 +141,14 @@ Row speedup_row(const std::string& what, const Series& ours, const Series& their
             mib(ours.peak_kib) + " / " + mib(theirs.peak_kib)};
 }
 
-// An absolute time against a limit; no reference program.
-Row time_row(const std::string& what, double seconds, double limit_s, const std::string& peak) {
-    return {what,        ms(seconds),        "",
-            ms(seconds), "< " + ms(limit_s), seconds < limit_s ? "met" : "MISSED",
+// An absolute time against a limit in milliseconds; no reference program.
+Row time_row(const std::string& what, double seconds, double limit_ms, const std::string& peak) {
+    return {what,
+            ms(seconds),
+            "",
+            ms(seconds),
+            "< " + number(limit_ms, "%g") + " ms",
+            seconds * 1000 < limit_ms ? "met" : "MISSED",
             peak};
 }
 
@@ -206,7 +217,7 @@ Row bench_pullfile(const Options& o, const fs::path& tmp) {
              dir);
     dd.prepare = [&] { remove_path(dir / "dd" / "BIG.DAT"); };
     Series a, b;
-    side_by_side(o.runs, ours, dd, a, b);
+    side_by_side(2 * o.runs, ours, dd, a, b);
     if (!same_bytes(dir / "ours" / "BIG.DAT", dir / "dd" / "BIG.DAT"))
         throw std::runtime_error("pullfile and dd wrote different bytes");
     remove_path(dir);
@@ -314,8 +325,8 @@ Row bench_texlook(const Options& o, const Textures& t) {
     // once the frame is drawn and presented.
     look.spawn.env["BRELK_KEYS"] = "";
     look.expect = 99;
-    Series s = repeat(o.runs, look);
-    return time_row("TEXLOOK 256 x 512 BM, start to first key wait", s.median(), 0.050,
+    Series s = repeat(2 * o.runs, look);
+    return time_row("TEXLOOK 256 x 512 BM, start to first key wait", s.median(), 50,
                     mib(s.peak_kib));
 }
 
@@ -356,12 +367,12 @@ std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
     std::string json = text.str();
     std::string peak = mib(r.peak_kib) + " (in-process)";
     return {
-        time_row("main-menu redraw, write_top_menu", json_median(json, "BM_MainMenuRedraw"), 0.0005,
+        time_row("main-menu redraw, write_top_menu", json_median(json, "BM_MainMenuRedraw"), 0.5,
                  peak),
         time_row("main menu after a sub-menu, cleardevice + redraw",
-                 json_median(json, "BM_MainMenuAfterClear"), 0.0005, peak),
+                 json_median(json, "BM_MainMenuAfterClear"), 0.5, peak),
         time_row("list picker page, PgDn in a 4000-line list", json_median(json, "BM_ListpickPage"),
-                 0.0005, peak),
+                 0.5, peak),
         {"list picker start, 4000-line list to first page",
          ms(json_median(json, "BM_ListpickOpen")), "", ms(json_median(json, "BM_ListpickOpen")),
          "(no mark)", "", peak},
