@@ -330,25 +330,31 @@ Row bench_texlook(const Options& o, const Textures& t) {
                     mib(s.peak_kib));
 }
 
-// The medians of bench_screen's JSON output, by benchmark name.
+// A benchmark's time in seconds from bench_screen's JSON output: the median
+// of its repetitions, or its one result when it ran once.
 double json_median(const std::string& json, const std::string& name) {
-    std::size_t at = 0;
-    for (;;) {
+    double single = -1;
+    for (std::size_t at = 0;;) {
         at = json.find("\"name\": \"" + name, at);
-        if (at == std::string::npos) throw std::runtime_error("no result for " + name);
+        if (at == std::string::npos) break;
         std::size_t end = json.find('"', at + 9);
         std::string full = json.substr(at + 9, end - at - 9);
         at = end;
-        if (full.size() < 7 || full.compare(full.size() - 7, 7, "_median") != 0) continue;
         std::size_t rt = json.find("\"real_time\": ", at);
         std::size_t unit = json.find("\"time_unit\": \"", at);
-        if (rt == std::string::npos || unit == std::string::npos)
-            throw std::runtime_error("unreadable result for " + name);
+        if (rt == std::string::npos || unit == std::string::npos) break;
         double v = std::strtod(json.c_str() + rt + 13, nullptr);
         std::string u = json.substr(unit + 14, 2);
-        double scale = u == "ns" ? 1e-9 : u == "us" ? 1e-6 : u == "ms" ? 1e-3 : 1;
-        return v * scale;
+        v *= u == "ns" ? 1e-9 : u == "us" ? 1e-6 : u == "ms" ? 1e-3 : 1;
+        auto ends = [&](const char* tail) {
+            std::size_t n = std::strlen(tail);
+            return full.size() >= n && full.compare(full.size() - n, n, tail) == 0;
+        };
+        if (ends("_median")) return v;
+        if (single < 0 && (full == name || full == name + "/manual_time")) single = v;
     }
+    if (single < 0) throw std::runtime_error("no result for " + name);
+    return single;
 }
 
 std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
