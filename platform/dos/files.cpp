@@ -25,7 +25,10 @@ std::FILE* fopen(std::string_view name, const char* mode) {
     for (const char* p = mode; *p && n + 1 < sizeof m; ++p)
         if (*p != 't') m[n++] = *p;
     m[n] = 0;
-    return std::fopen(host.c_str(), m);
+    if (creates) detail::before_change(host);
+    std::FILE* f = std::fopen(host.c_str(), m);
+    if (f && creates) detail::after_created(host);
+    return f;
 }
 
 long read_line(char* buf, int size, std::FILE* stream) {
@@ -80,7 +83,10 @@ int open(std::string_view name, int flags, int mode) {
         errno = ENOENT;
         return -1;
     }
-    return ::open(host.c_str(), f | O_CLOEXEC, mode);
+    if (flags & CREAT) detail::before_change(host);
+    int h = ::open(host.c_str(), f | O_CLOEXEC, mode);
+    if (h >= 0 && (flags & CREAT)) detail::after_created(host);
+    return h;
 }
 
 long read(int handle, void* buffer, unsigned long size) {
@@ -117,7 +123,9 @@ int remove(std::string_view name) {
         errno = ENOENT;
         return -1;
     }
-    return ::unlink(r.host.c_str()) == 0 ? 0 : -1;
+    int result = ::unlink(r.host.c_str()) == 0 ? 0 : -1;
+    detail::forget_listing(r.host);
+    return result;
 }
 
 // An existing target is replaced in one step, as the host's rename does.
@@ -129,7 +137,11 @@ int rename(std::string_view from, std::string_view to) {
         errno = ENOENT;
         return -1;
     }
-    return std::rename(a.host.c_str(), b.host.c_str()) == 0 ? 0 : -1;
+    detail::forget_listing(a.host);
+    detail::before_change(b.host);
+    if (std::rename(a.host.c_str(), b.host.c_str()) != 0) return -1;
+    detail::after_created(b.host);
+    return 0;
 }
 
 }  // namespace dos

@@ -25,7 +25,20 @@ std::string join_host(const std::string& base, const std::string& name);
 // The entry of host directory `dir` ("" = the current directory) that `name`
 // names: the exact name when it exists, else the first entry in sorted order
 // that equals it without regard to case. Nothing when there is none.
-std::optional<std::string> match_entry(const std::string& dir, const std::string& name);
+std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
+                                       bool creating = false);
+
+// The first entry of host directory `dir` ("" = the current directory), in
+// sorted order, that equals `name` without regard to case (listing.cpp).
+// `creating`: a name is about to be created there.
+std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name,
+                                              bool creating);
+// Around a change this process makes in the directory of host_path: before
+// it, the kept listing is checked; after creating host_path, it is added.
+void before_change(const std::string& host_path);
+void after_created(const std::string& host_path);
+// After removing host_path: its directory is read again at the next lookup.
+void forget_listing(const std::string& host_path);
 
 // The host's current directory, or "" when it cannot be known.
 std::string host_cwd();

@@ -79,20 +79,12 @@ std::string join_host(const std::string& base, const std::string& name) {
     return base + "/" + name;
 }
 
-std::optional<std::string> match_entry(const std::string& dir, const std::string& name) {
+std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
+                                       bool creating) {
     struct stat st;
     std::string exact = join_host(dir, name);
     if (::lstat(exact.c_str(), &st) == 0) return name;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (iequal(entry, name) && (!best || entry < *best)) best = std::string(entry);
-    }
-    ::closedir(d);
-    return best;
+    return find_ignoring_case(dir, name, creating);
 }
 
 Resolved resolve_full(std::string_view path, bool creating) {
@@ -151,7 +143,7 @@ Resolved resolve_full(std::string_view path, bool creating) {
         std::string& name = names[i];
         const bool last = i + 1 == names.size();
         if (matching && name != "." && name != "..") {
-            auto match = match_entry(host, name);
+            auto match = match_entry(host, name, creating && last);
             if (!match && last) match = executable_alias(host, name);
             if (match) {
                 name = *match;

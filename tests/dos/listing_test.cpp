@@ -1,0 +1,60 @@
+// Case-insensitive lookups stay right while directory listings are kept:
+// after this process's own creates and removes, and after changes made
+// behind platform/dos's back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/dos/dos.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Listing, OwnCreatesAndRemovesAreSeenWithoutRereading) {
+    test::TempDir dir;
+    const std::string d = dir.path().string() + "\\";  // DOS form: new names upper-cased
+    for (int i = 0; i < 300; ++i) {
+        int h = dos::open(d + "f" + std::to_string(i) + ".dat", dos::WRONLY | dos::CREAT);
+        ASSERT_GE(h, 0);
+        dos::close(h);
+    }
+    for (int i : {0, 150, 299}) {
+        std::string upper = (dir.path() / ("F" + std::to_string(i) + ".DAT")).string();
+        EXPECT_TRUE(fs::exists(upper)) << i;
+        // A later lookup in lower case finds each of them.
+        EXPECT_EQ(dos::resolve(d + "f" + std::to_string(i) + ".dat"), upper) << i;
+    }
+    ASSERT_EQ(dos::remove(d + "f150.dat"), 0);
+    EXPECT_FALSE(dos::exists(d + "f150.dat"));
+    int h = dos::open(d + "f150.dat", dos::WRONLY | dos::CREAT);
+    ASSERT_GE(h, 0);
+    dos::close(h);
+    EXPECT_TRUE(fs::exists(dir / "F150.DAT"));
+    EXPECT_EQ(dos::rename(d + "f1.dat", d + "moved.dat"), 0);
+    EXPECT_FALSE(dos::exists(d + "f1.dat"));
+    EXPECT_EQ(dos::resolve(d + "moved.dat"), (dir / "MOVED.DAT").string());
+}
+
+TEST(Listing, ChangesBehindItsBackAreSeenOnceTheDirectoryChanged) {
+    test::TempDir dir;
+    test::write_file(dir / "Old.txt", "1");
+    // Let the directory settle so that its listing is kept, then look up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string d = dir.path().string() + "/";
+    EXPECT_EQ(dos::resolve(d + "OLD.TXT"), d + "Old.txt");
+    EXPECT_EQ(dos::resolve(d + "NEW.TXT"), d + "NEW.TXT");
+    // Another program adds and removes names.
+    test::write_file(dir / "New.txt", "2");
+    fs::remove(dir / "Old.txt");
+    EXPECT_EQ(dos::resolve(d + "NEW.TXT"), d + "New.txt");
+    EXPECT_EQ(dos::resolve(d + "OLD.TXT"), d + "OLD.TXT");
+    // The first in sorted order wins when two names differ in case alone.
+    test::write_file(dir / "new.TXT", "3");
+    EXPECT_EQ(dos::resolve(d + "NEW.txt"), d + "New.txt");
+}
+
+}  // namespace
