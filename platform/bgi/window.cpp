@@ -145,7 +145,10 @@ int initial_scale(int width, int height) {
 
 bool open(int width, int height, std::string& why) {
     close();
+    // The clean exit handles the signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Nothing else in the process uses the session bus: let SDL_Quit close it.
+    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;
@@ -210,6 +213,9 @@ void close() {
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL in use, SDL_Quit also lets go of what the
+    // video subsystem's helpers (the session bus, input methods) still hold.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool is_open() {

@@ -3,8 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <regex>
+#include <string>
 
 namespace test {
 
@@ -84,10 +85,16 @@ std::optional<Image> read_png(const std::filesystem::path& path) {
 
 std::vector<std::filesystem::path> screenshots(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
-    const std::regex name("[0-9]{4}-.*\\.png");
+    // NNNN-program.png
+    auto is_shot = [](const std::string& n) {
+        if (n.size() < 10 || n[4] != '-' || n.substr(n.size() - 4) != ".png") return false;
+        for (int i = 0; i < 4; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(n[i]))) return false;
+        return true;
+    };
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (std::regex_match(e.path().filename().string(), name)) out.push_back(e.path());
+        if (is_shot(e.path().filename().string())) out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
 }
