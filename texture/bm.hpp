@@ -146,6 +146,7 @@ class CompressedBm {
     // Runs alternate as the stored control bytes dictate: a literal run is
     // always followed by a repeat run, and a repeat run by a literal run
     // unless its control byte was 0xFF. The bound is tested before each run.
+    // A column stops after 65536 pixels, more than any 16-bit height holds.
     // A repeat run whose control byte is below 0x80 emits nothing and moves
     // the row back by 128 - b, so rows of damaged data may be negative: a
     // sink that stores pixels must check them.

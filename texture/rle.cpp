@@ -36,6 +36,11 @@ void CompressedBm::decode_column(int c, const PixelSink& sink) const {
     long long row = 0;
     // Rows move by at most 128 a run; the bound keeps them within int.
     constexpr long long kRowLimit = INT_MAX / 2;
+    // No picture has more rows than a 16-bit height: damaged starts that let
+    // many columns run over the whole data must not make a column emit
+    // millions of pixels, which took seconds for a hostile file.
+    constexpr long kMaxColumnPixels = 65536;
+    long emitted = 0;
     while (pos < end) {
         if (pos >= size || row > kRowLimit || row < -kRowLimit) return;
         if (repeat) {
@@ -43,12 +48,14 @@ void CompressedBm::decode_column(int c, const PixelSink& sink) const {
             if (pos + 1 >= size) return;
             const int n = b - 128;
             const std::uint8_t v = data_[pos + 1];
+            if (n > 0 && (emitted += n) > kMaxColumnPixels) return;
             for (int i = 0; i < n; ++i) sink(static_cast<int>(row + i), v);
             row += n;
             pos += 2;
             repeat = (b == 0xFF);
         } else {
             const int n = data_[pos];
+            if ((emitted += n) > kMaxColumnPixels) return;
             for (int i = 0; i < n; ++i) {
                 if (pos + 1 + i >= size) return;
                 sink(static_cast<int>(row + i), data_[pos + 1 + i]);

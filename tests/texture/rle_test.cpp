@@ -141,6 +141,30 @@ TEST(CompressedBm, DamagedColumnsStopAtTheDataEnd) {
     }
 }
 
+TEST(CompressedBm, AColumnStopsAfterMorePixelsThanAnyHeightHolds) {
+    // 80000 bytes of repeat runs of 127 (0xFF keeps the kind), and two columns
+    // that both start at 0 and run over all of it: 5 million pixels each
+    // unless bounded.
+    Bytes data;
+    for (int i = 0; i < 40000; ++i) bmtest::append(data, Bytes{0xFF, 7});
+    const long datasize = static_cast<long>(data.size());
+    for (long s : {0L, 0L}) bmtest::put32(data, s);
+    texture::BM_HEADER h;
+    h.WIDTH = 2;
+    h.COMPRESSION = 1;
+    h.DATASIZE = static_cast<std::int32_t>(datasize);
+    const texture::CompressedBm bm(data, h);
+    long emitted = 0;
+    int last_row = -1;
+    bm.decode_column(1, [&](int row, std::uint8_t) {
+        ++emitted;
+        last_row = row;
+    });
+    EXPECT_GE(emitted, 32767);  // every row of the tallest picture comes out
+    EXPECT_LE(emitted, 65536);
+    EXPECT_EQ(last_row, emitted - 1);
+}
+
 TEST(CompressedBm, ArbitraryBytesNeverLeaveTheData) {
     std::mt19937 random(12345);
     for (int trial = 0; trial < 300; ++trial) {
