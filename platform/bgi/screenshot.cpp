@@ -107,7 +107,13 @@ void take_screenshot() {
     char name[64];
     std::snprintf(name, sizeof name, "%04d-", number);
     std::string path = std::string(dir) + "/" + name + program_name() + ".png";
-    if (!write_png(path)) std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
+    // Written under another name and renamed, so that whoever watches the
+    // directory never reads half a picture.
+    std::string part = path + ".part";
+    if (!write_png(part) || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
+    }
 }
 
 }  // namespace bgi

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "tests/support/support.hpp"
@@ -55,6 +56,13 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+Child::~Child() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -100,8 +108,11 @@ std::vector<std::string> XServer::environment(
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
         if (s.rfind("BRELK_", 0) == 0 || s.rfind("DISPLAY=", 0) == 0) continue;
+        if (s.rfind("ASAN_OPTIONS=", 0) == 0) continue;
         env.push_back(s);
     }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
     env.push_back("DISPLAY=" + display_);
     env.push_back("BRELK_VIDEO=window");
     env.push_back("BRELK_AUDIO=none");

@@ -23,6 +23,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const std::filesystem::path& cwd, const std::filesystem::path& out);
 // The exit code of pid once it ends within limit, else -1 (it is then killed).
 int wait_exit(pid_t pid, std::chrono::milliseconds limit);
+// A program started by a test: ended, if it still runs, when the test ends.
+struct Child {
+    pid_t pid = -1;
+    ~Child();
+};
+
 // Polls until ready() holds or limit passes; the last answer.
 bool poll_until(const std::function<bool()>& ready,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
@@ -40,7 +46,10 @@ class XServer {
     std::string tool(const std::vector<std::string>& argv) const;
     // The environment of a program on this display: the test's own without
     // BRELK_* and DISPLAY, then DISPLAY, BRELK_VIDEO=window, BRELK_AUDIO=none
-    // and the extra variables.
+    // and the extra variables. Leak checking is off for it: the X libraries
+    // that SDL loads and unloads keep a few hundred bytes to the end, reported
+    // from an unknown module that no suppression can name (the headless tests
+    // check the suite's own memory).
     std::vector<std::string> environment(const std::map<std::string, std::string>& extra) const;
     // The id of the window whose name matches the regular expression, once it
     // exists (xdotool search), else empty.
