@@ -30,12 +30,12 @@ TEST(GobMenu, ExtractsJediLvlAndTextMsg) {
 
 TEST(GobMenu, ExtractsALevelWithItsSixFiles) {
     Install in;
-    test::write_file(in.brelk() / "dark" / "TALAY.LEV", "an older version");
+    test::write_file(in.brelk() / "dark" / "RIDGE.LEV", "an older version");
     auto r = in.run("g j l {Down} {Enter} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     for (const char* ext : {".LEV", ".O", ".INF", ".GOL", ".PAL", ".CMP"})
-        EXPECT_EQ(test::read_bytes(in.brelk() / "dark" / (std::string("TALAY") + ext)),
-                  entry(dark_entries(), std::string("TALAY") + ext))
+        EXPECT_EQ(test::read_bytes(in.brelk() / "dark" / (std::string("RIDGE") + ext)),
+                  entry(dark_entries(), std::string("RIDGE") + ext))
             << ext;
     EXPECT_EQ(starting_with(in.commands(), "lvlnames"),
               (std::vector<std::string>{"lvlnames dark\\jedi.lvl > temp\\levels.$$$"}));
@@ -49,13 +49,13 @@ TEST(GobMenu, LevelWithoutCmpShowsOneMessageAndWaitsForAKey) {
     // would otherwise start the shell.
     auto r = in.run("g j l {Enter} z {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "[C:\\DARK\\dark.gob]\\SECBASE.CMP not found !\n");
+    EXPECT_EQ(r.out, "[C:\\DARK\\dark.gob]\\OUTPOST.CMP not found !\n");
     EXPECT_EQ(in.record(), "");
     for (const char* ext : {".LEV", ".O", ".INF", ".GOL", ".PAL"})
-        EXPECT_EQ(test::read_bytes(in.brelk() / "dark" / (std::string("SECBASE") + ext)),
-                  entry(dark_entries(), std::string("SECBASE") + ext))
+        EXPECT_EQ(test::read_bytes(in.brelk() / "dark" / (std::string("OUTPOST") + ext)),
+                  entry(dark_entries(), std::string("OUTPOST") + ext))
             << ext;
-    EXPECT_FALSE(fs::exists(in.brelk() / "dark" / "SECBASE.CMP"));
+    EXPECT_FALSE(fs::exists(in.brelk() / "dark" / "OUTPOST.CMP"));
 }
 
 TEST(GobMenu, ExtractsAnEntryPickedFromTheSortedListing) {
@@ -119,7 +119,7 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
     // A level list naming a level with a path: "..\EVIL".
     Entries dark = dark_entries();
     dark[0].second = {};
-    std::string lvl = "LEVELS 2\r\nSecret Base, SECBASE, L:\\SECBASE\\\r\nEvil, ..\\EVIL, L:\\\r\n";
+    std::string lvl = "LEVELS 2\r\nFar Outpost, OUTPOST, L:\\OUTPOST\\\r\nEvil, ..\\EVIL, L:\\\r\n";
     dark[0].second.assign(lvl.begin(), lvl.end());
     dark.push_back({"..\\EVIL.LEV", pattern(10, 50)});
     write_gob(in.game() / "dark.gob", dark);
@@ -133,7 +133,7 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
     auto shots = in.screenshots();
     ASSERT_GE(shots.size(), 2u);
     EXPECT_TRUE(shows_text(read_screen(shots[shots.size() - 2]), 208, 190,
-                           " [C].  Change from SECBASE", 15, 14));
+                           " [C].  Change from OUTPOST", 15, 14));
 }
 
 TEST(GobMenu, EntryNameThatIsNoPlainFileNameIsRefused) {

@@ -13,10 +13,6 @@ namespace brelk_test {
 
 namespace {
 
-void put32(Bytes& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
@@ -27,56 +23,22 @@ void link(const fs::path& target, const fs::path& name) {
 
 }  // namespace
 
-Bytes pattern(std::size_t n, unsigned seed) {
-    Bytes b(n);
-    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (auto& c : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<std::uint8_t>(x);
-    }
-    return b;
-}
-
-void write_gob(const fs::path& path, const Entries& entries) {
-    Bytes out(8);
-    out[0] = 'G', out[1] = 'O', out[2] = 'B', out[3] = 0x0A;
-    std::vector<std::uint32_t> offsets;
-    for (const auto& [name, data] : entries) {
-        offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    put32(out, 4, static_cast<std::uint32_t>(out.size()));
-    std::size_t index = out.size();
-    out.resize(index + 4 + 21 * entries.size());
-    put32(out, index, static_cast<std::uint32_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::size_t e = index + 4 + 21 * i;
-        put32(out, e, offsets[i]);
-        put32(out, e + 4, static_cast<std::uint32_t>(entries[i].second.size()));
-        const std::string& name = entries[i].first;
-        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), out.begin() + e + 8);
-    }
-    test::write_bytes(path, out);
-}
-
 Entries dark_entries() {
     return {
         {"JEDI.LVL",
-         text("LEVELS 2\r\nSecret Base, SECBASE, L:\\SECBASE\\\r\nTalay, TALAY, L:\\TALAY\\\r\n")},
+         text("LEVELS 2\r\nFar Outpost, OUTPOST, L:\\OUTPOST\\\r\nRidge, RIDGE, L:\\RIDGE\\\r\n")},
         {"TEXT.MSG", text("MSG 1.0\r\nMSGS 1\r\n0 0: \"Hello\"\r\n")},
-        {"SECBASE.LEV", pattern(300, 1)},
-        {"SECBASE.O", pattern(40, 2)},
-        {"SECBASE.INF", pattern(50, 3)},
-        {"SECBASE.GOL", pattern(60, 4)},
-        {"SECBASE.PAL", pattern(768, 5)},
-        {"TALAY.LEV", pattern(310, 6)},
-        {"TALAY.O", pattern(41, 7)},
-        {"TALAY.INF", pattern(51, 8)},
-        {"TALAY.GOL", pattern(61, 9)},
-        {"TALAY.PAL", pattern(768, 10)},
-        {"TALAY.CMP", pattern(128, 11)},
+        {"OUTPOST.LEV", pattern(300, 1)},
+        {"OUTPOST.O", pattern(40, 2)},
+        {"OUTPOST.INF", pattern(50, 3)},
+        {"OUTPOST.GOL", pattern(60, 4)},
+        {"OUTPOST.PAL", pattern(768, 5)},
+        {"RIDGE.LEV", pattern(310, 6)},
+        {"RIDGE.O", pattern(41, 7)},
+        {"RIDGE.INF", pattern(51, 8)},
+        {"RIDGE.GOL", pattern(61, 9)},
+        {"RIDGE.PAL", pattern(768, 10)},
+        {"RIDGE.CMP", pattern(128, 11)},
     };
 }
 

@@ -13,22 +13,20 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/gobfile.hpp"
 #include "tests/support/support.hpp"
 
 namespace brelk_test {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<std::uint8_t>;
-using Entries = std::vector<std::pair<std::string, Bytes>>;
-
-// n bytes of a pattern that differs with seed.
-Bytes pattern(std::size_t n, unsigned seed);
-// A GOB archive: the entries' data after the header, then the directory.
-void write_gob(const fs::path& path, const Entries& entries);
+using test::Bytes;
+using Entries = test::GobEntries;
+using test::pattern;
+using test::write_gob;
 
 // The entries of each archive of the installation.
-Entries dark_entries();      // JEDI.LVL, TEXT.MSG, SECBASE (no .CMP), TALAY
+Entries dark_entries();      // JEDI.LVL, TEXT.MSG, OUTPOST (no .CMP), RIDGE
 Entries textures_entries();  // ZWALL.BM, AWALL.BM, MWALL.BM in this order
 Entries sprites_entries();
 Entries sounds_entries();

@@ -22,12 +22,6 @@ void put32(Bytes& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint32_t get32(const Bytes& in, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
-    return v;
-}
-
 std::vector<std::string> split(const std::string& line, char sep) {
     std::vector<std::string> parts;
     std::string part;
@@ -70,18 +64,6 @@ Shot screen_now() {
     return shot;
 }
 
-Bytes pattern(std::size_t n, unsigned seed) {
-    Bytes b(n);
-    std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (auto& c : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<std::uint8_t>(x);
-    }
-    return b;
-}
-
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
@@ -105,56 +87,13 @@ Bytes simple_bm(int w, int h, unsigned seed) {
     return b;
 }
 
-void write_gob(const fs::path& path, const Entries& entries) {
-    Bytes out(8);
-    out[0] = 'G', out[1] = 'O', out[2] = 'B', out[3] = 0x0A;
-    std::vector<std::uint32_t> offsets;
-    for (const auto& [name, data] : entries) {
-        offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    put32(out, 4, static_cast<std::uint32_t>(out.size()));
-    std::size_t index = out.size();
-    out.resize(index + 4 + 21 * entries.size());
-    put32(out, index, static_cast<std::uint32_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::size_t e = index + 4 + 21 * i;
-        put32(out, e, offsets[i]);
-        put32(out, e + 4, static_cast<std::uint32_t>(entries[i].second.size()));
-        const std::string& name = entries[i].first;
-        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), out.begin() + e + 8);
-    }
-    test::write_bytes(path, out);
-}
-
-Entries read_gob(const fs::path& path) {
-    Entries entries;
-    if (!fs::exists(path)) return entries;
-    Bytes in = test::read_bytes(path);
-    if (in.size() < 8 || in[0] != 'G' || in[1] != 'O' || in[2] != 'B' || in[3] != 0x0A)
-        return entries;
-    std::size_t index = get32(in, 4);
-    if (index + 4 > in.size()) return entries;
-    std::size_t count = get32(in, index);
-    for (std::size_t i = 0; i < count && index + 4 + 21 * (i + 1) <= in.size(); ++i) {
-        std::size_t e = index + 4 + 21 * i;
-        std::size_t at = get32(in, e), len = get32(in, e + 4);
-        std::string name(reinterpret_cast<const char*>(&in[e + 8]), 13);
-        name.resize(name.find('\0') == std::string::npos ? 13 : name.find('\0'));
-        if (at > in.size() || len > in.size() - at) return {};
-        entries.emplace_back(name, Bytes(in.begin() + static_cast<long>(at),
-                                         in.begin() + static_cast<long>(at + len)));
-    }
-    return entries;
-}
-
-Entries secbase_entries() {
-    return {{"SECBASE.LEV", text("LEV 2.1\r\nLEVELNAME SECBASE\r\n")},
-            {"SECBASE.O", pattern(40, 2)},
-            {"SECBASE.INF", pattern(50, 3)},
-            {"SECBASE.GOL", pattern(60, 4)},
-            {"SECBASE.PAL", palette(5)},
-            {"SECBASE.CMP", pattern(128, 6)}};
+Entries outpost_entries() {
+    return {{"OUTPOST.LEV", text("LEV 2.1\r\nLEVELNAME OUTPOST\r\n")},
+            {"OUTPOST.O", pattern(40, 2)},
+            {"OUTPOST.INF", pattern(50, 3)},
+            {"OUTPOST.GOL", pattern(60, 4)},
+            {"OUTPOST.PAL", palette(5)},
+            {"OUTPOST.CMP", pattern(128, 6)}};
 }
 
 std::string Record::path(std::size_t i) const {
@@ -227,10 +166,10 @@ Brelk::Brelk() {
 
     // The level list and the messages, extracted before.
     test::write_file(dir() / "dark" / "JEDI.LVL",
-                     "LEVELS 2\r\nSecret Base, SECBASE, L:\\SECBASE\\\r\n"
-                     "Talay, TALAY, L:\\TALAY\\\r\n");
+                     "LEVELS 2\r\nFar Outpost, OUTPOST, L:\\OUTPOST\\\r\n"
+                     "Ridge, RIDGE, L:\\RIDGE\\\r\n");
     test::write_file(dir() / "dark" / "TEXT.MSG", "MSG 1.0\r\n");
-    Entries dark = secbase_entries();
+    Entries dark = outpost_entries();
     dark.emplace_back("JEDI.LVL", text("LEVELS 0\r\n"));
     write_gob(game() / "dark.gob", dark);
     write_gob(game() / "textures.gob", {{"WALL.BM", simple_bm(4, 2, 1)}});

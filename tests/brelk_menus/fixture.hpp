@@ -19,14 +19,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/gobfile.hpp"
 #include "tests/support/support.hpp"
 
 namespace menus_test {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<std::uint8_t>;
-using Entries = std::vector<std::pair<std::string, Bytes>>;
+using test::Bytes;
+using Entries = test::GobEntries;
+using test::pattern;
+using test::read_gob;
+using test::write_gob;
 
 // The 640 x 480 menu geometry: the box's left edge and the text origin.
 constexpr int X0 = 160;
@@ -35,19 +39,14 @@ constexpr int OUT_Y = 140;
 // The default menu colours.
 constexpr int MENU_FORE = 15, MENU_BACK = 14, MENU_DIR = 10;
 
-Bytes pattern(std::size_t n, unsigned seed);
 Bytes text(const std::string& s);
 // A palette file: 256 triples of 6-bit components that differ with seed.
 Bytes palette(unsigned seed);
 // A simple uncompressed BM texture of w x h pixels.
 Bytes simple_bm(int w, int h, unsigned seed);
 
-void write_gob(const fs::path& path, const Entries& entries);
-// The entries of a GOB archive, read back; empty when it is none.
-Entries read_gob(const fs::path& path);
-
-// The level SECBASE's six files as dark.gob holds them.
-Entries secbase_entries();
+// The level OUTPOST's six files as dark.gob holds them.
+Entries outpost_entries();
 
 // One run of a stand-in: its name, its directory and its arguments.
 struct Record {

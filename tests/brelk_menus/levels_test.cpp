@@ -56,11 +56,11 @@ TEST(LevelsMenu, EntriesNeedingALevelAreHiddenAndDoNothingBeforeOneIsChosen) {
 }
 
 TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
-    const Entries level = secbase_entries();
+    const Entries level = outpost_entries();
     for (bool lev_present : {false, true}) {
         SCOPED_TRACE(lev_present ? "LEV present" : "LEV missing");
         Brelk b;
-        if (lev_present) test::write_file(b.dir() / "dark" / "SECBASE.LEV", "my own edits");
+        if (lev_present) test::write_file(b.dir() / "dark" / "OUTPOST.LEV", "my own edits");
         ASSERT_EQ(b.run(kChoose + "{Esc} {Esc}").exit_code, 0);
 
         std::vector<std::string> log = b.commands();
@@ -68,8 +68,8 @@ TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
         EXPECT_EQ(lines_from(log, "del temp\\levels.$$$ > NUL", 1).size(), 1u);
         EXPECT_FALSE(fs::exists(b.dir() / "temp" / "levels.$$$"));
         if (lev_present) {
-            EXPECT_EQ(test::read_file(b.dir() / "dark" / "SECBASE.LEV"), "my own edits");
-            EXPECT_FALSE(fs::exists(b.dir() / "dark" / "SECBASE.INF"));
+            EXPECT_EQ(test::read_file(b.dir() / "dark" / "OUTPOST.LEV"), "my own edits");
+            EXPECT_FALSE(fs::exists(b.dir() / "dark" / "OUTPOST.INF"));
         } else {
             for (const auto& [name, data] : level)
                 EXPECT_EQ(test::read_bytes(b.dir() / "dark" / name), data) << name;
@@ -77,7 +77,7 @@ TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
         // The level is current either way: its lines show.
         std::optional<Shot> shot = b.shot_before(3);
         ASSERT_TRUE(shot);
-        EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from SECBASE", MENU_FORE));
+        EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from OUTPOST", MENU_FORE));
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 65, " [I].  Edit .INF", MENU_FORE));
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 155, " [T].  Test Level", MENU_FORE));
     }
@@ -88,8 +88,8 @@ TEST(LevelsMenu, ALevelStaysCurrentWhenTheMenuIsLeftAndEnteredAgain) {
     ASSERT_EQ(b.run(kChoose + "{Esc} l i {Esc} {Esc}").exit_code, 0);
     std::optional<Shot> shot = b.shot_before(5);
     ASSERT_TRUE(shot);
-    EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from SECBASE", MENU_FORE));
-    EXPECT_EQ(user_commands(b.commands()), std::vector<std::string>{"editor dark\\SECBASE.INF"});
+    EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from OUTPOST", MENU_FORE));
+    EXPECT_EQ(user_commands(b.commands()), std::vector<std::string>{"editor dark\\OUTPOST.INF"});
 }
 
 TEST(LevelsMenu, LevelFilesOpenInTheEditorOrThePagerByTheirGates) {
@@ -99,11 +99,11 @@ TEST(LevelsMenu, LevelFilesOpenInTheEditorOrThePagerByTheirGates) {
     };
     const Case cases[] = {
         {"",  // the defaults: EDIT_ALLOWED 1, EDIT_LEV_ALLOWED 0
-         {"editor dark\\SECBASE.INF", "editor dark\\SECBASE.GOL", "pager dark\\SECBASE.LEV",
-          "geoedit dark\\SECBASE.LEV", "editor dark\\SECBASE.O"}},
+         {"editor dark\\OUTPOST.INF", "editor dark\\OUTPOST.GOL", "pager dark\\OUTPOST.LEV",
+          "geoedit dark\\OUTPOST.LEV", "editor dark\\OUTPOST.O"}},
         {"[BRELK-SECURITY]\r\nEDIT_ALLOWED=0\r\nEDIT_LEV_ALLOWED=1\r\n",
-         {"pager dark\\SECBASE.INF", "pager dark\\SECBASE.GOL", "editor dark\\SECBASE.LEV",
-          "geoedit dark\\SECBASE.LEV", "pager dark\\SECBASE.O"}},
+         {"pager dark\\OUTPOST.INF", "pager dark\\OUTPOST.GOL", "editor dark\\OUTPOST.LEV",
+          "geoedit dark\\OUTPOST.LEV", "pager dark\\OUTPOST.O"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -137,8 +137,8 @@ void stage_resources(const Brelk& b) {
     test::write_file(b.dir() / "brqtest" / "STALE.TXT", "left from before");
 }
 
-const std::set<std::string> kStaged = {"SECBASE.LEV", "SECBASE.O",   "SECBASE.INF", "SECBASE.GOL",
-                                       "SECBASE.PAL", "SECBASE.CMP", "JEDI.LVL",    "TEXT.MSG",
+const std::set<std::string> kStaged = {"OUTPOST.LEV", "OUTPOST.O",   "OUTPOST.INF", "OUTPOST.GOL",
+                                       "OUTPOST.PAL", "OUTPOST.CMP", "JEDI.LVL",    "TEXT.MSG",
                                        "CUBE.3DO",    "WALL.BM",     "GUARD.FME",   "GUARD.WAX",
                                        "BOOM.VOC",    "MUSIC.GMD",   "EXTRA.TXT"};
 
@@ -156,7 +156,7 @@ TEST(LevelsMenu, PackedTestBuildsTestlevlGobIntoTheInstallationAndRunsTheGameOnI
 
     const std::vector<std::string> expected = {
         "del brqtest\\*.*",
-        "copy dark\\SECBASE.* brqtest",
+        "copy dark\\OUTPOST.* brqtest",
         "copy dark\\jedi.lvl brqtest",
         "copy dark\\text.msg brqtest",
         "copy dark\\*.3do brqtest",
@@ -212,7 +212,7 @@ TEST(LevelsMenu, OtherTestMethodsCopyIntoTheInstallationAndRunTheGameBare) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
 
         const std::vector<std::string> expected = {
-            "copy dark\\SECBASE.* C:\\DARK",
+            "copy dark\\OUTPOST.* C:\\DARK",
             "copy dark\\jedi.lvl C:\\DARK",
             "copy dark\\text.msg C:\\DARK",
             "copy dark\\*.3do C:\\DARK",

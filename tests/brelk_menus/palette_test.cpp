@@ -41,7 +41,7 @@ void expect_menu_colours(const Shot& shot) {
 }
 
 TEST(PaletteDisplay, ShowsTheLevelsColoursAsAGridAndAnyKeyBringsTheMenuBack) {
-    const Bytes pal = palette(5);  // SECBASE.PAL of dark.gob
+    const Bytes pal = palette(5);  // OUTPOST.PAL of dark.gob
     for (const char* key : {"x", "{Esc}", "{F1}"}) {
         SCOPED_TRACE(key);
         Brelk b;
@@ -67,10 +67,10 @@ TEST(PaletteDisplay, ShowsTheLevelsColoursAsAGridAndAnyKeyBringsTheMenuBack) {
 TEST(PaletteDisplay, AMissingPaletteFileShowsBlackSwatchesAndStillRestoresTheMenu) {
     Brelk b;
     // The .LEV is there, so choosing extracts nothing and there is no .PAL.
-    test::write_file(b.dir() / "dark" / "SECBASE.LEV", "LEV 2.1\r\n");
+    test::write_file(b.dir() / "dark" / "OUTPOST.LEV", "LEV 2.1\r\n");
     test::RunResult r = b.run("l c {Enter} p x {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_FALSE(fs::exists(b.dir() / "dark" / "SECBASE.PAL"));
+    ASSERT_FALSE(fs::exists(b.dir() / "dark" / "OUTPOST.PAL"));
     std::optional<Shot> shown = b.shot_before(4);
     ASSERT_TRUE(shown);
     expect_grid(*shown);
@@ -83,12 +83,12 @@ TEST(PaletteDisplay, AMissingPaletteFileShowsBlackSwatchesAndStillRestoresTheMen
 
 TEST(PaletteDisplay, TheNameStandsTenPixelsAboveTheBottomAtTwenty) {
     ASSERT_TRUE(headless_screen());
-    std::snprintf(fname_pal, FNAME_SIZE, "%s", "dark\\SECBASE.PAL");
+    std::snprintf(fname_pal, FNAME_SIZE, "%s", "dark\\OUTPOST.PAL");
     for (int colour : {9, 200}) {
         bgi::cleardevice();
         show_palette_name(colour);
         Shot shot = screen_now();
-        EXPECT_TRUE(shows_text(shot, 20, 469, "dark\\SECBASE.PAL", colour)) << colour;
+        EXPECT_TRUE(shows_text(shot, 20, 469, "dark\\OUTPOST.PAL", colour)) << colour;
     }
 }
 

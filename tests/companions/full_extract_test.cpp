@@ -40,7 +40,7 @@ TEST(FullExtract, BatchFromArclistRunsInOurInterpreterAndArcbuildRebuilds) {
     const std::size_t data_at = 8 + 4 + 4 * 21;
     Bytes b = gobtest::layout(8, 4,
                               {{data_at, 5, "JEDI.LVL"},
-                               {data_at + 5, 3, "SECBASE.O"},
+                               {data_at + 5, 3, "OUTPOST.O"},
                                {data_at + 8, 0, "EMPTY.TXT"},
                                {data_at + 5, 3, "JEDI.LVL"}});
     gobtest::place(b, data_at, "levelobj");
@@ -70,9 +70,9 @@ TEST(FullExtract, BatchFromArclistRunsInOurInterpreterAndArcbuildRebuilds) {
     std::vector<std::string> files;
     for (const auto& e : test::fs::directory_iterator(gox)) files.push_back(e.path().filename());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"EMPTY.TXT", "JEDI.LVL", "SECBASE.O"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"EMPTY.TXT", "JEDI.LVL", "OUTPOST.O"}));
     EXPECT_EQ(test::read_file(gox / "JEDI.LVL"), "level");  // the first of the two
-    EXPECT_EQ(test::read_file(gox / "SECBASE.O"), "obj");
+    EXPECT_EQ(test::read_file(gox / "OUTPOST.O"), "obj");
 
     test::fs::path archive = find_ci(dir / "gobdata", "dark.goB");
     ASSERT_FALSE(archive.empty());
@@ -80,7 +80,7 @@ TEST(FullExtract, BatchFromArclistRunsInOurInterpreterAndArcbuildRebuilds) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "JEDI.LVL");
     EXPECT_EQ(entries[0].data, (Bytes{'l', 'e', 'v', 'e', 'l'}));
-    EXPECT_EQ(entries[1].name, "SECBASE.O");
+    EXPECT_EQ(entries[1].name, "OUTPOST.O");
     EXPECT_EQ(entries[2].name, "EMPTY.TXT");
     EXPECT_TRUE(entries[2].data.empty());
     std::string log = test::read_file(dir / "arcbuild.log");

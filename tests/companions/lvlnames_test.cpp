@@ -16,18 +16,18 @@ TEST(Lvlnames, OneLineALevelStartingWithTheBaseName) {
     test::write_file(dir / "dark" / "jedi.lvl",
                      "LVL 1.1\r\n"
                      "LEVELS 4\r\n"
-                     "Secret Base, SECBASE, L:\\LEVELS\\\r\n"
+                     "Far Outpost, OUTPOST, L:\\LEVELS\\\r\n"
                      "\r\n"
                      "# the second mission\r\n"
-                     "Talay: Tak Base,TALAY,L:\\LEVELS\\\r\n"
+                     "Ridge: Tak Base,RIDGE,L:\\LEVELS\\\r\n"
                      "Nar Shaddaa, the moon, NARSHADA, L:\\LEVELS\\\r\n"
                      "Eight Chars, ABCDEFGH, L:\\LEVELS\\\r\n"
                      "After the count, EXTRA, L:\\LEVELS\\\r\n");
     auto r = tool("lvlnames", {"dark\\jedi.lvl"}, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> expect = {
-        "SECBASE  Secret Base",
-        "TALAY    Talay: Tak Base",
+        "OUTPOST  Far Outpost",
+        "RIDGE    Ridge: Tak Base",
         "NARSHADA Nar Shaddaa, the moon",
         "ABCDEFGH Eight Chars",
     };
@@ -48,10 +48,10 @@ TEST(Lvlnames, DamagedListsAreReported) {
         std::vector<std::string> out;
         std::string err;
     } cases[] = {
-        {"no LEVELS line", "Secret Base, SECBASE, L:\\\n", {}, "no \"LEVELS n\" line"},
+        {"no LEVELS line", "Far Outpost, OUTPOST, L:\\\n", {}, "no \"LEVELS n\" line"},
         {"fewer levels than announced",
-         "LEVELS 3\nSecret Base, SECBASE, L:\\\n",
-         {"SECBASE  Secret Base"},
+         "LEVELS 3\nFar Outpost, OUTPOST, L:\\\n",
+         {"OUTPOST  Far Outpost"},
          "3 levels announced, 1 found"},
         {"base name too long",
          "LEVELS 2\nA, NINECHARS, L:\\\nB, OK, L:\\\n",

@@ -95,7 +95,7 @@ TEST(Templates, SortedBareListings) {
     Brelk b;
     for (const char* f :
          {"textures/WALL.BM", "textures/a.bm", "textures/Z.BM", "textures/a.bmp", "dark/brelk.pal",
-          "dark/SECBASE.PAL", "sprites/B.FME", "sprites/a.fme", "sprites/OFF.WAX", "sounds/z.voc",
+          "dark/OUTPOST.PAL", "sprites/B.FME", "sprites/a.fme", "sprites/OFF.WAX", "sounds/z.voc",
           "sounds/A.VOC", "gobdata/dark.goM", "gobdata/SOUNDS.GOM"})
         write_file(b / f, "x");
     struct Case {
@@ -104,7 +104,7 @@ TEST(Templates, SortedBareListings) {
     const Case cases[] = {
         {"dir /B textures\\*.bm  | sort > temp\\bms.$$$", "bms.$$$", "a.bm\nWALL.BM\nZ.BM\n"},
         {"dir /B textures\\*.bm | sort > temp\\bms.$$$", "bms.$$$", "a.bm\nWALL.BM\nZ.BM\n"},
-        {"dir /B dark\\*.pal | sort > temp\\pals.$$$", "pals.$$$", "brelk.pal\nSECBASE.PAL\n"},
+        {"dir /B dark\\*.pal | sort > temp\\pals.$$$", "pals.$$$", "brelk.pal\nOUTPOST.PAL\n"},
         {"dir /B sprites\\*.fme | sort > temp\\fmes.$$$", "fmes.$$$", "a.fme\nB.FME\n"},
         {"dir /B sprites\\*.wax | sort > temp\\waxs.$$$", "waxs.$$$", "OFF.WAX\n"},
         {"dir /B sounds\\*.voc | sort > temp\\vocs.$$$", "vocs.$$$", "A.VOC\nz.voc\n"},
@@ -126,17 +126,17 @@ TEST(Templates, SortedBareListings) {
 TEST(Templates, ArchiveListingsAndDescription) {
     Brelk b;
     write_file(b / "cdrive/DARK/DARK.GOB",
-               gob({{"SECBASE.LEV", "LEV 2.1"}, {"JEDI.LVL", "LEVELS 1"}, {"ARC.PAL", "pal"}}));
+               gob({{"OUTPOST.LEV", "LEV 2.1"}, {"JEDI.LVL", "LEVELS 1"}, {"ARC.PAL", "pal"}}));
     auto r = b.brelk({"arclist C:\\dark\\dark.gob /r | sort > temp\\gobdir.$$$",
                       "arclist C:\\dark\\dark.gob /r > gobdata\\dark.goM",
                       "arclist C:\\dark\\dark.gob > temp\\arclist.$$$"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_ci(b / "temp", "gobdir.$$$"), "ARC.PAL\nJEDI.LVL\nSECBASE.LEV\n");
+    EXPECT_EQ(read_ci(b / "temp", "gobdir.$$$"), "ARC.PAL\nJEDI.LVL\nOUTPOST.LEV\n");
     fs::path gom = find_ci(b / "gobdata", "dark.gom");
     ASSERT_FALSE(gom.empty());
-    EXPECT_EQ(read_file(gom), "SECBASE.LEV\nJEDI.LVL\nARC.PAL\n");
+    EXPECT_EQ(read_file(gom), "OUTPOST.LEV\nJEDI.LVL\nARC.PAL\n");
     std::string description = read_ci(b / "temp", "arclist.$$$");
-    for (const char* name : {"SECBASE.LEV", "JEDI.LVL", "ARC.PAL"})
+    for (const char* name : {"OUTPOST.LEV", "JEDI.LVL", "ARC.PAL"})
         EXPECT_NE(description.find(name), std::string::npos) << description;
 }
 
@@ -184,9 +184,9 @@ TEST(Templates, FullExtractionOfA4000EntryArchiveAndRebuild) {
 
 TEST(Templates, PackedLevelTestStartsTheGameInItsDirectory) {
     Brelk b;
-    write_file(b / "dark/SECBASE.LEV", "LEV");
-    write_file(b / "dark/SECBASE.O", "O");
-    write_file(b / "dark/jedi.lvl", "LEVELS 1\nSecret Base, SECBASE, l:\\levels\\\n");
+    write_file(b / "dark/OUTPOST.LEV", "LEV");
+    write_file(b / "dark/OUTPOST.O", "O");
+    write_file(b / "dark/jedi.lvl", "LEVELS 1\nFar Outpost, OUTPOST, l:\\levels\\\n");
     write_file(b / "dark/text.msg", "MSG");
     write_file(b / "dark/CRATE.3DO", "3DO");
     write_file(b / "textures/WALL.BM", "BM");
@@ -199,7 +199,7 @@ TEST(Templates, PackedLevelTestStartsTheGameInItsDirectory) {
     auto r = b.brelk({"lvlnames dark\\jedi.lvl > temp\\levels.$$$",
                       "del temp\\levels.$$$ > NUL",
                       "del brqtest\\*.*",
-                      "copy dark\\SECBASE.* brqtest",
+                      "copy dark\\OUTPOST.* brqtest",
                       "copy dark\\jedi.lvl brqtest",
                       "copy dark\\text.msg brqtest",
                       "copy dark\\*.3do brqtest",
@@ -221,7 +221,7 @@ TEST(Templates, PackedLevelTestStartsTheGameInItsDirectory) {
     EXPECT_EQ(probe_lines(r.out, "cwd "), std::vector<std::string>{(b / "cdrive/DARK").string()});
     EXPECT_EQ(probe_lines(r.out, "arg "), std::vector<std::string>{"-utestlevl.gob"});
     std::string listed = r.out.substr(r.out.find("arg -utestlevl.gob\n"));
-    for (const char* name : {"SECBASE.LEV", "SECBASE.O", "JEDI.LVL", "TEXT.MSG", "CRATE.3DO",
+    for (const char* name : {"OUTPOST.LEV", "OUTPOST.O", "JEDI.LVL", "TEXT.MSG", "CRATE.3DO",
                              "WALL.BM", "OFF.WAX", "A.VOC", "EXTRA.TXT"})
         EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << r.out;
     EXPECT_EQ(listed.find("OLD.TXT"), std::string::npos) << r.out;
@@ -237,14 +237,14 @@ TEST(Templates, PackedLevelTestStartsTheGameInItsDirectory) {
 TEST(Templates, LevelListForThePicker) {
     Brelk b;
     write_file(b / "dark/jedi.lvl",
-               "LEVELS 2\r\nSecret Base, SECBASE, l:\\levels\\\r\nTalay: Tak Base, TALAY, "
+               "LEVELS 2\r\nFar Outpost, OUTPOST, l:\\levels\\\r\nRidge: Tak Base, RIDGE, "
                "l:\\levels\\\r\n");
     auto r = b.brelk({"lvlnames dark\\jedi.lvl > temp\\levels.$$$"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> lines = lines_of(read_ci(b / "temp", "levels.$$$"));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("SECBASE ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("TALAY ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[0].rfind("OUTPOST ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("RIDGE ", 0), 0u) << lines[1];
 }
 
 }  // namespace
