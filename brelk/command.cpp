@@ -27,9 +27,9 @@ std::string quoted(const char* text) {
 // One conversion, "%-2.2s" and the like, filled with one value.
 bool fill(const std::string& flags, long width, long precision, char conv, const CommandValue& v,
           std::string& piece) {
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    std::string directive = "%" + flags;
+    if (width >= 0) directive += std::to_string(width);
+    if (precision >= 0) directive += "." + std::to_string(precision);
     std::string number;
     const char* text = v.text;
     int n = 0;
@@ -40,23 +40,23 @@ bool fill(const std::string& flags, long width, long precision, char conv, const
                 number = std::to_string(v.number);
                 text = number.c_str();
             }
-            n = std::snprintf(buf, sizeof buf, (spec + "s").c_str(), text);
+            n = std::snprintf(buf, sizeof buf, (directive + "s").c_str(), text);
             break;
         case 'd':
         case 'i':
             if (v.is_text) return false;
-            n = std::snprintf(buf, sizeof buf, (spec + "l" + conv).c_str(), v.number);
+            n = std::snprintf(buf, sizeof buf, (directive + "l" + conv).c_str(), v.number);
             break;
         case 'u':
         case 'x':
         case 'X':
             if (v.is_text) return false;
-            n = std::snprintf(buf, sizeof buf, (spec + "l" + conv).c_str(),
+            n = std::snprintf(buf, sizeof buf, (directive + "l" + conv).c_str(),
                               static_cast<unsigned long>(v.number));
             break;
         case 'c':
             if (v.is_text) return false;
-            n = std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(v.number));
+            n = std::snprintf(buf, sizeof buf, (directive + "c").c_str(), static_cast<int>(v.number));
             break;
         default:
             return false;
