@@ -138,9 +138,13 @@ bool read_directory(int f, Directory& dir);
 // The first entry named exactly name, or -1.
 int find_entry(const Directory& dir, std::string_view name);
 
-// Copies the entry's data from archive to out in 32768-byte pieces; false
-// with a message in error when the data cannot be read or written whole.
-bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error);
+// Copies the entry's data from archive to out, one read and one write of at
+// most piece_bytes at a time (cut to 1 ... 16 MiB), through one buffer kept
+// for the program's run; false with a message in error when the data cannot
+// be read or written whole.
+constexpr std::int32_t COPY_PIECE_BYTES = 32768;
+bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error,
+                std::int32_t piece_bytes = COPY_PIECE_BYTES);
 
 // Writes a new archive through a temporary file beside it, renamed into place
 // by finish(): a failure, or a writer dropped before finish(), leaves no

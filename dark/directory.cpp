@@ -2,8 +2,10 @@
 // file, the lookup of a name, and the copy of one entry's data.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
@@ -12,7 +14,8 @@ namespace dark {
 
 namespace {
 
-constexpr std::int32_t kCopyPiece = 32768;
+// A larger piece asked of copy_entry is cut to this.
+constexpr std::int32_t kMaxCopyPiece = 16 << 20;
 // Index entries read at a time.
 constexpr int kIndexChunk = 1024;
 
@@ -90,28 +93,47 @@ bool read_directory(int f, Directory& dir) {
 }
 
 int find_entry(const Directory& dir, std::string_view name) {
-    for (std::size_t i = 0; i < dir.entries.size(); ++i)
-        if (entry_name(dir.entries[i]) == name) return static_cast<int>(i);
+    // Compared in place: no string is made for each entry.
+    if (name.size() > static_cast<std::size_t>(GOB_NAME_SIZE)) return -1;
+    for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+        const auto& n = dir.entries[i].NAME;
+        if (std::memcmp(n.data(), name.data(), name.size()) == 0 &&
+            (name.size() == n.size() || n[name.size()] == 0))
+            return static_cast<int>(i);
+    }
     return -1;
 }
 
-bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error) {
+bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error,
+                std::int32_t piece_bytes) {
     if (entry.LEN < 0 || entry.IX < 0) {
         error = "its offset or length is negative";
         return false;
     }
     if (entry.LEN == 0) return true;
-    auto buffer = std::make_unique<char[]>(kCopyPiece);
+    piece_bytes = std::clamp(piece_bytes, std::int32_t{1}, kMaxCopyPiece);
+    // One buffer for every copy of the run, of the largest piece asked for;
+    // not zero-filled, since only bytes read into it are written out.
+    static std::unique_ptr<char[]> buffer;
+    static std::int32_t buffer_bytes = 0;
+    if (buffer_bytes < piece_bytes) {
+        buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(piece_bytes)]);
+        buffer_bytes = buffer ? piece_bytes : 0;
+        if (!buffer) {
+            error = "there is no memory for its copy buffer";
+            return false;
+        }
+    }
     seek_object(archive, entry.IX);
     std::int32_t left = entry.LEN;
     while (left > 0) {
-        std::int32_t piece = std::min(left, kCopyPiece);
-        long got = get_object(archive, buffer.get(), piece);
+        std::int32_t piece = std::min(left, piece_bytes);
+        long got = dos::read(archive, buffer.get(), static_cast<unsigned long>(piece));
         if (got != piece) {
             error = "the archive ends inside its data";
             return false;
         }
-        if (set_object(out, buffer.get(), piece) != piece) {
+        if (dos::write(out, buffer.get(), static_cast<unsigned long>(piece)) != piece) {
             error = "it cannot be written whole";
             return false;
         }

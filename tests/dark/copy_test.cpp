@@ -1,0 +1,96 @@
+// The checked helpers over a whole archive: the lookup of a name in the
+// directory and the copy of an entry in pieces of any size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dark/dark.hpp"
+#include "platform/dos/dos.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+dark::GOB_INDEX_ENTRY entry(std::int32_t ix, std::int32_t len, const std::string& name) {
+    dark::GOB_INDEX_ENTRY e;
+    e.IX = ix;
+    e.LEN = len;
+    for (std::size_t i = 0; i < name.size() && i < e.NAME.size(); ++i) e.NAME[i] = name[i];
+    return e;
+}
+
+TEST(FindEntry, WholeNamesExactlyAndTheFirstOfTwins) {
+    dark::Directory dir;
+    dir.entries = {entry(0, 0, "ABC.TXT"),       entry(0, 0, "AB"),
+                   entry(0, 0, "ABC.TXT"),       entry(0, 0, "TWELVE12.BMP"),
+                   entry(0, 0, "THIRTEEN13.BM"), entry(0, 0, "abc.txt")};
+    struct Case {
+        std::string name;
+        int at;
+    } cases[] = {
+        {"ABC.TXT", 0},
+        {"abc.txt", 5},
+        {"Abc.txt", -1},
+        {"AB", 1},
+        {"A", -1},
+        {"ABC.TX", -1},
+        {"ABC.TXT ", -1},
+        {"TWELVE12.BMP", 3},
+        {"THIRTEEN13.BM", 4},  // 13 bytes, no terminator
+        {"THIRTEEN13.BMP", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dark::find_entry(dir, c.name), c.at) << c.name;
+}
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return b;
+}
+
+TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> bytes = pattern(200000);
+    test::write_bytes(dir / "data.bin", bytes);
+    struct Case {
+        std::int32_t ix, len, piece;
+    } cases[] = {
+        {0, 0, dark::COPY_PIECE_BYTES},
+        {5, 1, dark::COPY_PIECE_BYTES},
+        {0, 32768, dark::COPY_PIECE_BYTES},
+        {3, 65537, dark::COPY_PIECE_BYTES},
+        {100, 9999, 7},
+        {1, 199999, 1 << 20},
+        {17, 70000, 0},
+        {0, 3000, -5},  // cut to one byte at a time
+        {0, 4096, 4096},
+    };
+    int in = dos::open((dir / "data.bin").string(), dos::RDONLY | dos::BINARY);
+    ASSERT_GE(in, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ix << " " << c.len << " " << c.piece);
+        const std::string out_name = (dir / "out.bin").string();
+        int out = dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+        ASSERT_GE(out, 0);
+        std::string error;
+        EXPECT_TRUE(dark::copy_entry(in, entry(c.ix, c.len, "X"), out, error, c.piece)) << error;
+        dos::close(out);
+        EXPECT_EQ(test::read_bytes(dir / "out.bin"),
+                  std::vector<std::uint8_t>(bytes.begin() + c.ix, bytes.begin() + c.ix + c.len));
+    }
+    int out = dos::open((dir / "short.bin").string(), dos::WRONLY | dos::CREAT | dos::BINARY);
+    ASSERT_GE(out, 0);
+    for (std::int32_t piece : {dark::COPY_PIECE_BYTES, 1 << 20, 3}) {
+        std::string error;
+        EXPECT_FALSE(dark::copy_entry(in, entry(150000, 60000, "X"), out, error, piece));
+        EXPECT_EQ(error, "the archive ends inside its data");
+        EXPECT_FALSE(dark::copy_entry(in, entry(-1, 10, "X"), out, error, piece));
+        EXPECT_EQ(error, "its offset or length is negative");
+    }
+    dos::close(out);
+    dos::close(in);
+}
+
+}  // namespace
