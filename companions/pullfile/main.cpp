@@ -8,26 +8,47 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace {
 
-int find_name(const dark::Directory& dir, const std::string& name) {
-    int at = dark::find_entry(dir, name);
-    if (at >= 0) return at;
-    std::string upper = dark::upper_name(name);
-    for (std::size_t i = 0; i < dir.entries.size(); ++i)
-        if (dark::upper_name(dark::entry_name(dir.entries[i])) == upper) return static_cast<int>(i);
-    return -1;
+// The entries by name, made once for all the names asked for: the exact
+// name, and the name in upper case, each to the first entry that has it.
+class NameIndex {
+  public:
+    explicit NameIndex(const dark::Directory& dir) {
+        exact_.reserve(dir.entries.size());
+        upper_.reserve(dir.entries.size());
+        for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+            std::string name = dark::entry_name(dir.entries[i]);
+            upper_.emplace(dark::upper_name(name), static_cast<int>(i));
+            exact_.emplace(std::move(name), static_cast<int>(i));
+        }
+    }
+    int find(const std::string& name) const {
+        auto at = exact_.find(name);
+        if (at != exact_.end()) return at->second;
+        at = upper_.find(dark::upper_name(name));
+        return at != upper_.end() ? at->second : -1;
+    }
+
+  private:
+    std::unordered_map<std::string, int> exact_, upper_;
+};
+
+// True when writing name would replace the archive being read (host path
+// archive_host); only a file that is already there can be it.
+bool is_archive(const std::string& name, const std::string& archive_host) {
+    if (!dos::exists(name)) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(dos::resolve(name), archive_host, ec) && !ec;
 }
 
-// True when writing name would replace the archive being read.
-bool is_archive(const std::string& name, const std::string& archive) {
-    std::error_code ec;
-    return std::filesystem::equivalent(dos::resolve(name), dos::resolve(archive), ec) && !ec;
-}
+// Entries are copied in pieces this large: few calls for a large entry.
+constexpr std::int32_t kPieceBytes = 1 << 20;
 
 }  // namespace
 
@@ -56,10 +77,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pullfile: %s: the directory is damaged; %zu entries are readable\n",
                      archive.c_str(), dir.entries.size());
 
+    const NameIndex index(dir);
+    const std::string archive_host = dos::resolve(archive);
     int result = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string wanted = argv[i];
-        int at = find_name(dir, wanted);
+        int at = index.find(wanted);
         if (at < 0) {
             std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n",
                          dark::escape_name(wanted).c_str(), archive.c_str());
@@ -73,7 +96,7 @@ int main(int argc, char** argv) {
             refusal = "not a plain file name";
         else if (!dark::data_in_file(e, dir.file_size))
             refusal = "its data lie outside the archive";
-        else if (is_archive(name, archive))
+        else if (is_archive(name, archive_host))
             refusal = "it would replace the archive itself";
         if (refusal) {
             std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
@@ -89,7 +112,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        bool copied = dark::copy_entry(f, e, out, error);
+        bool copied = dark::copy_entry(f, e, out, error, kPieceBytes);
         if (dos::close(out) != 0 && copied) {
             copied = false;
             error = "it cannot be written whole";
