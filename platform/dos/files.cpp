@@ -14,7 +14,8 @@ namespace dos {
 std::FILE* fopen(std::string_view name, const char* mode) {
     if (!mode) return nullptr;
     bool creates = std::strchr(mode, 'w') || std::strchr(mode, 'a');
-    std::string host = creates ? resolve_new(name) : resolve(name);
+    detail::Resolved r = detail::resolve_full(name, creates);
+    const std::string& host = r.host;
     if (host.empty()) {
         errno = ENOENT;
         return nullptr;
@@ -25,7 +26,7 @@ std::FILE* fopen(std::string_view name, const char* mode) {
     for (const char* p = mode; *p && n + 1 < sizeof m; ++p)
         if (*p != 't') m[n++] = *p;
     m[n] = 0;
-    if (creates) detail::before_change(host);
+    if (creates && !r.listing_checked) detail::before_change(host);
     std::FILE* f = std::fopen(host.c_str(), m);
     if (f && creates) detail::after_created(host);
     return f;
@@ -78,12 +79,14 @@ int open(std::string_view name, int flags, int mode) {
     if (flags & TRUNC) f |= O_TRUNC;
     if (flags & EXCL) f |= O_EXCL;
     if (flags & APPEND) f |= O_APPEND;
-    std::string host = (flags & CREAT) ? resolve_new(name) : resolve(name);
+    detail::Resolved r = detail::resolve_full(name, (flags & CREAT) != 0);
+    const std::string& host = r.host;
     if (host.empty()) {
         errno = ENOENT;
         return -1;
     }
-    if (flags & CREAT) detail::before_change(host);
+    // The resolution itself may have found the directory's listing current.
+    if ((flags & CREAT) && !r.listing_checked) detail::before_change(host);
     int h = ::open(host.c_str(), f | O_CLOEXEC, mode);
     if (h >= 0 && (flags & CREAT)) detail::after_created(host);
     return h;

@@ -70,6 +70,12 @@ void add(Listing& l, std::string_view entry) {
     if (!inserted && entry < pos->second) pos->second = std::string(entry);
 }
 
+std::optional<std::string> first_folding(const Listing& l, const std::string& name) {
+    auto found = l.first.find(fold(name));
+    if (found == l.first.end()) return std::nullopt;
+    return found->second;
+}
+
 bool settled(const Stamp& s) {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -89,35 +95,40 @@ std::pair<std::string, std::string> split_last(const std::string& host) {
 }  // namespace
 
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name,
-                                              bool creating) {
+                                              bool creating, bool* checked) {
+    if (checked) *checked = false;
     auto stamp = stamp_of(dir);
     if (!stamp) return std::nullopt;
     auto& cache = listings();
     auto it = cache.find(dir);
-    Listing fresh;
-    const Listing* l = nullptr;
     if (it != cache.end() && same(it->second.stamp, *stamp)) {
-        l = &it->second;
-    } else {
-        if (it != cache.end()) cache.erase(it);
-        DIR* d = ::opendir(host_dir(dir));
-        if (!d) return std::nullopt;
-        fresh.stamp = *stamp;
-        while (dirent* e = ::readdir(d)) {
-            std::string_view entry = e->d_name;
-            if (entry != "." && entry != "..") add(fresh, entry);
-        }
-        ::closedir(d);
-        if (creating || settled(*stamp)) {
-            if (cache.size() >= kMaxListings) cache.clear();
-            l = &cache.emplace(dir, std::move(fresh)).first->second;
-        } else {
-            l = &fresh;
-        }
+        if (checked) *checked = true;
+        return first_folding(it->second, name);
     }
-    auto found = l->first.find(fold(name));
-    if (found == l->first.end()) return std::nullopt;
-    return found->second;
+    if (it != cache.end()) cache.erase(it);
+    const bool keep = creating || settled(*stamp);
+    DIR* d = ::opendir(host_dir(dir));
+    if (!d) return std::nullopt;
+    Listing fresh;
+    fresh.stamp = *stamp;
+    // A reading that is not kept answers this one name: no table is built.
+    const std::string folded = fold(name);
+    std::optional<std::string> first;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (keep)
+            add(fresh, entry);
+        else if (entry.size() == folded.size() && fold(entry) == folded &&
+                 (!first || entry < *first))
+            first = std::string(entry);
+    }
+    ::closedir(d);
+    if (!keep) return first;
+    if (cache.size() >= kMaxListings) cache.clear();
+    const Listing& l = cache.emplace(dir, std::move(fresh)).first->second;
+    if (checked) *checked = true;
+    return first_folding(l, name);
 }
 
 void before_change(const std::string& host_path) {

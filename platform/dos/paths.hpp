@@ -25,14 +25,17 @@ std::string join_host(const std::string& base, const std::string& name);
 // The entry of host directory `dir` ("" = the current directory) that `name`
 // names: the exact name when it exists, else the first entry in sorted order
 // that equals it without regard to case. Nothing when there is none.
+// `checked` (when given) is set when no exact entry is there and a kept
+// listing of `dir`, found current by this very call, gave the answer.
 std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
-                                       bool creating = false);
+                                       bool creating = false, bool* checked = nullptr);
 
 // The first entry of host directory `dir` ("" = the current directory), in
 // sorted order, that equals `name` without regard to case (listing.cpp).
-// `creating`: a name is about to be created there.
+// `creating`: a name is about to be created there. `checked` as for
+// match_entry: the listing that answered is kept and current.
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name,
-                                              bool creating);
+                                              bool creating, bool* checked = nullptr);
 // Around a change this process makes in the directory of host_path: before
 // it, the kept listing is checked; after creating host_path, it is added.
 void before_change(const std::string& host_path);
@@ -63,6 +66,12 @@ struct Resolved {
     char drive = 0;                // drive letter the path lies on, or 0 for host paths
     std::vector<std::string> dir;  // with a drive: entry names below its root
     std::string host;              // the host path ("" when not ready)
+    // The last part was looked up in a kept listing of the directory that
+    // `host` lies in, found current during this resolution: before a change
+    // there it need not be checked again.
+    bool listing_checked = false;
+    // ... and neither the name nor the listing holds the last part.
+    bool absent = false;
 };
 
 // The one resolver. `creating`: a new last part named through a DOS-form path

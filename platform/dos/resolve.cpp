@@ -80,11 +80,12 @@ std::string join_host(const std::string& base, const std::string& name) {
 }
 
 std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
-                                       bool creating) {
+                                       bool creating, bool* checked) {
+    if (checked) *checked = false;
     struct stat st;
     std::string exact = join_host(dir, name);
     if (::lstat(exact.c_str(), &st) == 0) return name;
-    return find_ignoring_case(dir, name, creating);
+    return find_ignoring_case(dir, name, creating, checked);
 }
 
 Resolved resolve_full(std::string_view path, bool creating) {
@@ -143,8 +144,17 @@ Resolved resolve_full(std::string_view path, bool creating) {
         std::string& name = names[i];
         const bool last = i + 1 == names.size();
         if (matching && name != "." && name != "..") {
-            auto match = match_entry(host, name, creating && last);
-            if (!match && last) match = executable_alias(host, name);
+            bool checked = false;
+            auto match = match_entry(host, name, creating && last, &checked);
+            // The listing's directory is the one the joined path lies in.
+            if (last && checked && (host.empty() || host == "/" || host.back() != '/')) {
+                r.listing_checked = true;
+                r.absent = !match;
+            }
+            if (!match && last) {
+                match = executable_alias(host, name);
+                if (match) r.absent = false;
+            }
             if (match) {
                 name = *match;
             } else {
@@ -178,8 +188,10 @@ std::string resolve_new(std::string_view path) {
 }
 
 bool exists(std::string_view path) {
-    std::string host = resolve(path);
-    return !host.empty() && ::access(host.c_str(), F_OK) == 0;
+    detail::Resolved r = detail::resolve_full(path, false);
+    // A current listing without the name answers without asking again.
+    if (r.absent && !r.null_device) return false;
+    return !r.host.empty() && ::access(r.host.c_str(), F_OK) == 0;
 }
 
 bool is_null_device(std::string_view path) {

@@ -57,4 +57,27 @@ TEST(Listing, ChangesBehindItsBackAreSeenOnceTheDirectoryChanged) {
     EXPECT_EQ(dos::resolve(d + "NEW.txt"), d + "New.txt");
 }
 
+TEST(Listing, NamesMadeByHostCallsRightAfterOwnCreatesExistAtOnce) {
+    // A kept listing answers for names that differ in case; a name that is
+    // there exactly is found whatever the listing holds, also when it came
+    // within the directory's time stamp granularity.
+    test::TempDir dir;
+    const std::string d = dir.path().string() + "/";
+    for (int i = 0; i < 20; ++i) {
+        const std::string own = d + "own" + std::to_string(i);
+        int h = dos::open(own, dos::WRONLY | dos::CREAT);
+        ASSERT_GE(h, 0);
+        dos::close(h);
+        const std::string host = "host" + std::to_string(i);
+        test::write_file(dir / host, "x");
+        EXPECT_TRUE(dos::exists(d + host)) << i;
+        h = dos::open(d + host, dos::WRONLY | dos::CREAT | dos::TRUNC);
+        ASSERT_GE(h, 0);
+        dos::close(h);
+        EXPECT_TRUE(fs::exists(dir / host));
+        EXPECT_EQ(test::read_file(dir / host), "") << i;
+        EXPECT_FALSE(dos::exists(d + "none" + std::to_string(i))) << i;
+    }
+}
+
 }  // namespace
