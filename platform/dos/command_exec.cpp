@@ -13,6 +13,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/conio/terminal.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
 
@@ -162,6 +163,9 @@ int run_program(const std::vector<std::string>& argv, const Io& io, std::string&
         return 126;
     }
     std::fflush(nullptr);
+    // The program gets the terminal as the user had it (line input, echo),
+    // and the caller's raw keys come back after it.
+    terminal::suspend();
 
     // As the C library's system does, the caller ignores the keyboard's
     // interrupt while the program runs; the program gets it.
@@ -214,6 +218,7 @@ int run_program(const std::vector<std::string>& argv, const Io& io, std::string&
     ::close(report[0]);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
+    terminal::resume();
     return result;
 }
 

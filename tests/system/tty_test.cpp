@@ -1,0 +1,30 @@
+// A program started through the interpreter gets the terminal as the user
+// had it, with line input and echo, and the raw keys come back after it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/keyboard/pty.hpp"
+
+namespace {
+
+TEST(Terminal, GivenBackToAProgramAndTakenAgainAfterIt) {
+    test::PtyProgram probe({TTYSYS_PATH, "head -n 1"});
+    ASSERT_TRUE(probe.wait_for("raw"));
+    // While head runs, the terminal is in the mode the user had.
+    bool given_back = false;
+    for (int i = 0; i < 200 && !given_back; ++i) {
+        given_back = test::same_mode(probe.mode(), probe.initial_mode());
+        if (!given_back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(given_back);
+    probe.type("a line\n");
+    ASSERT_TRUE(probe.wait_for("back 0"));
+    EXPECT_FALSE(test::same_mode(probe.mode(), probe.initial_mode()));  // raw again
+    probe.type("z");
+    EXPECT_EQ(probe.wait_exit(), 0);
+    EXPECT_TRUE(test::same_mode(probe.mode(), probe.initial_mode()));
+}
+
+}  // namespace
