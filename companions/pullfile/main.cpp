@@ -47,8 +47,9 @@ bool is_archive(const std::string& name, const std::string& archive_host) {
     return std::filesystem::equivalent(dos::resolve(name), archive_host, ec) && !ec;
 }
 
-// Entries are copied in pieces this large: few calls for a large entry.
-constexpr std::int32_t kPieceBytes = 1 << 20;
+// Entries are copied in pieces of 64 KiB: half the calls of 32 KiB pieces.
+// Pieces of 128 KiB and more measured slower, not faster, on a 64 MiB entry.
+constexpr std::int32_t kPieceBytes = 1 << 16;
 
 }  // namespace
 
