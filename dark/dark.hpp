@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,9 +159,11 @@ class ArchiveWriter {
 
     // Creates the temporary file for archive (a DOS- or host-form path).
     bool begin(std::string_view archive);
-    // Appends the data read from source until its end as the entry name
-    // (stored as given; callers check and upper-case it). length receives
-    // the entry's size.
+    // Appends the data of source as the entry name (stored as given;
+    // callers check and upper-case it): as many bytes as its length when
+    // it has one, else until it ends; fewer when it ends sooner. length
+    // receives the entry's size. The data is gathered in 1 MiB before it is
+    // written.
     bool add(std::string_view name, int source, std::int32_t& length);
     // Writes the directory and renames the temporary file into place.
     bool finish();
@@ -172,6 +175,7 @@ class ArchiveWriter {
 
   private:
     bool fail(std::string message);
+    bool flush();
 
     std::string archive_;
     std::string temp_;
@@ -179,6 +183,8 @@ class ArchiveWriter {
     std::int32_t offset_ = GOB_BEGIN_SIZE;
     std::vector<GOB_INDEX_ENTRY> entries_;
     std::string error_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t buffered_ = 0;
 };
 
 }  // namespace dark

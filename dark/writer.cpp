@@ -1,9 +1,11 @@
 // A new archive written through a temporary file: the header, the entries'
 // data one after another, then the directory; renamed into place at the end.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
@@ -12,7 +14,8 @@ namespace dark {
 
 namespace {
 
-constexpr std::int32_t kCopyPiece = 32768;
+// Data is gathered into pieces this large before it is written.
+constexpr std::size_t kBufferBytes = 1 << 20;
 constexpr long long kMaxOffset = std::numeric_limits<std::int32_t>::max();
 
 bool write_all(int f, const void* data, unsigned long size) {
@@ -31,7 +34,14 @@ bool ArchiveWriter::fail(std::string message) {
     return false;
 }
 
+bool ArchiveWriter::flush() {
+    bool ok = write_all(handle_, buffer_.get(), buffered_);
+    buffered_ = 0;
+    return ok;
+}
+
 void ArchiveWriter::abandon() {
+    buffered_ = 0;
     if (handle_ >= 0) {
         dos::close(handle_);
         handle_ = -1;
@@ -49,6 +59,12 @@ bool ArchiveWriter::begin(std::string_view archive) {
     entries_.clear();
     error_.clear();
     offset_ = GOB_BEGIN_SIZE;
+    buffered_ = 0;
+    if (!buffer_) {
+        // Not zero-filled: only bytes read into it are written out.
+        buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+        if (!buffer_) return fail("there is no memory to write " + archive_);
+    }
     handle_ = dos::open(temp_, dos::RDWR | dos::CREAT | dos::TRUNC | dos::BINARY);
     if (handle_ < 0) {
         temp_.clear();
@@ -71,16 +87,20 @@ bool ArchiveWriter::add(std::string_view name, int source, std::int32_t& length)
     std::memcpy(entry.NAME.data(), name.data(), name.size());
     entry.IX = offset_;
 
-    auto buffer = std::make_unique<char[]>(kCopyPiece);
+    // The file's length says where its data ends, so no read is spent on
+    // finding the end; a source without a length is read until it ends.
+    const long size = dos::filelength(source);
     long long total = 0;
-    for (;;) {
-        long got = dos::read(source, buffer.get(), kCopyPiece);
+    while (size <= 0 || total < size) {
+        if (buffered_ == kBufferBytes && !flush()) return fail("cannot write " + archive_);
+        unsigned long room = static_cast<unsigned long>(kBufferBytes - buffered_);
+        if (size > 0) room = static_cast<unsigned long>(std::min<long long>(room, size - total));
+        long got = dos::read(source, buffer_.get() + buffered_, room);
         if (got < 0) return fail("cannot read the file for " + escape_name(name));
         if (got == 0) break;
         total += got;
         if (offset_ + total > kMaxOffset) return fail("the archive would pass 2 GiB");
-        if (!write_all(handle_, buffer.get(), static_cast<unsigned long>(got)))
-            return fail("cannot write " + archive_);
+        buffered_ += static_cast<std::size_t>(got);
     }
     entry.LEN = static_cast<std::int32_t>(total);
     offset_ = static_cast<std::int32_t>(offset_ + total);
@@ -94,6 +114,7 @@ bool ArchiveWriter::finish() {
     long long end = static_cast<long long>(offset_) + 4 +
                     static_cast<long long>(entries_.size()) * GOB_INDEX_ENTRY_SIZE;
     if (end > kMaxOffset) return fail("the archive would pass 2 GiB");
+    if (!flush()) return fail("cannot write " + archive_);
 
     // The directory: MASTERN and the entries, in one piece after the data.
     std::vector<unsigned char> index(4 + entries_.size() * GOB_INDEX_ENTRY_SIZE);
