@@ -112,41 +112,43 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "arcbuild: the directory %s is missing\n", dir.c_str());
         return 3;
     }
-    // Every file first, so that a missing one is found before anything is written.
+    // One pass over the files. The report lines wait until every file was
+    // found: a missing one is reported, the archive being written through
+    // its temporary file is abandoned, and the rest are only looked for.
+    dark::ArchiveWriter writer;
+    bool writing = writer.begin(archive);
     bool all = true;
+    std::vector<std::string> report;
+    report.reserve(names.size());
     for (const std::string& name : names) {
         const std::string file = dir + "\\" + name;
         int h = dark::is_regular_file(file) ? dos::open(file, dos::RDONLY | dos::BINARY) : -1;
-        if (h >= 0) {
-            dos::close(h);
+        if (h < 0) {
+            std::printf("%-12s missing\n", name.c_str());
+            std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dir.c_str(), name.c_str());
+            if (all && writing) writer.abandon();
+            all = false;
             continue;
         }
-        std::printf("%-12s missing\n", name.c_str());
-        std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dir.c_str(), name.c_str());
-        all = false;
+        if (all && writing) {
+            std::int32_t length = 0;
+            writing = writer.add(name, h, length);
+            if (writing) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%-12s %10ld bytes\n", name.c_str(),
+                              static_cast<long>(length));
+                report.emplace_back(line);
+            }
+        }
+        dos::close(h);
     }
     if (!all) {
         std::printf("No archive written.\n");
         return 3;
     }
-
-    dark::ArchiveWriter writer;
-    bool ok = writer.begin(archive);
-    for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        int h = dos::open(dir + "\\" + names[i], dos::RDONLY | dos::BINARY);
-        if (h < 0) {
-            std::fprintf(stderr, "arcbuild: cannot open %s\\%s\n", dir.c_str(), names[i].c_str());
-            writer.abandon();
-            std::printf("No archive written.\n");
-            return 3;
-        }
-        std::int32_t length = 0;
-        ok = writer.add(names[i], h, length);
-        dos::close(h);
-        if (ok) std::printf("%-12s %10ld bytes\n", names[i].c_str(), static_cast<long>(length));
-    }
-    if (ok) ok = writer.finish();
-    if (!ok) {
+    for (const std::string& line : report) std::fputs(line.c_str(), stdout);
+    if (writing) writing = writer.finish();
+    if (!writing) {
         std::fprintf(stderr, "arcbuild: %s\n", writer.error().c_str());
         std::printf("%s. No archive written.\n", writer.error().c_str());
         return 4;
