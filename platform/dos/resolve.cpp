@@ -10,7 +10,8 @@
 //   directory (which is the current drive's directory); a leading `\` means
 //   the current drive's root, or "/" when on no mapped drive.
 // - Every part that does not exist exactly is matched without regard to case
-//   (first entry in sorted order). A missing last part named through a
+//   (first entry in sorted order). A path whose directory exists exactly is
+//   looked up as a whole, not part by part. A missing last part named through a
 //   DOS-form path is upper-cased when the name is about to be created.
 // - A last part NUL (any case) is the null device.
 // - A missing last part NAME.EXE or NAME.COM finds the host executable NAME.
@@ -140,7 +141,24 @@ Resolved resolve_full(std::string_view path, bool creating) {
 
     std::string host = base;
     bool matching = true;
-    for (size_t i = 0; i < names.size(); ++i) {
+    size_t from = 0;
+    // When the path's directory exists as written, so does every part of
+    // it, and none needs matching: one lookup instead of one for each part.
+    // A reading tries the whole path so first.
+    if (names.size() >= 2) {
+        struct stat st;
+        std::string dir = base;
+        for (size_t i = 0; i + 1 < names.size(); ++i) dir = join_host(dir, names[i]);
+        std::string whole = join_host(dir, names.back());
+        if (!creating && ::lstat(whole.c_str(), &st) == 0) {
+            from = names.size();
+            host = std::move(whole);
+        } else if (::lstat(dir.c_str(), &st) == 0) {
+            from = names.size() - 1;
+            host = std::move(dir);
+        }
+    }
+    for (size_t i = from; i < names.size(); ++i) {
         std::string& name = names[i];
         const bool last = i + 1 == names.size();
         if (matching && name != "." && name != "..") {

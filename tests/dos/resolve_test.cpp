@@ -134,7 +134,14 @@ TEST_F(Drives, NamesMatchWithoutRegardToCase) {
         {"C/DARK/DARK.GOB", "c/Dark/Dark.gob"},
         {"c\\dark\\dark.gob", "c/Dark/Dark.gob"},
         {"c/missing/DARK.GOB", "c/missing/DARK.GOB"},
+        {"c/Dark/../Alpha.txt", "c/Dark/../Alpha.txt"},
+        {"c/Dark/../alpha.TXT", "c/Dark/../ALPHA.TXT"},
+        {"c/DARK/../alpha.txt", "c/Dark/../ALPHA.TXT"},
+        {"c/link/dark.gob", "c/link/Dark.gob"},  // through a link to a directory
+        {"c/LINK/Dark.gob", "c/link/Dark.gob"},
+        {"c/Dark/Dark.gob/x", "c/Dark/Dark.gob/x"},  // a file is no directory
     };
+    fs::create_directory_symlink("Dark", tmp_ / "c/link");
     for (const auto& c : cases) EXPECT_EQ(dos::resolve(c.name), c.host) << c.name;
     EXPECT_EQ(dos::resolve(at("C/DARK")), at("c/Dark"));
     std::FILE* f = dos::fopen("c/ALPHA.txt", "rt");
