@@ -1,6 +1,7 @@
 // Drawing on the indexed screen. Every operation clips to the screen, and
 // every loop is bounded by the screen's size, whatever the coordinates.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -137,41 +138,140 @@ void setfillstyle(int pattern, int color) {
     s.fill_color = color & 0xFF;
 }
 
+namespace {
+
+// The visited pixels of a flood fill, one bit each, and the pixels that it
+// may still take: those not visited and not of the border colour. Pixels are
+// looked at 64 at a time, within one word of bits.
+class FillMap {
+  public:
+    FillMap(const std::vector<std::uint8_t>& pixels, std::uint8_t border)
+        : bits_((pixels.size() + 63) / 64, 0), pixels_(pixels.data()), border_(border) {}
+
+    // Bit k: pixel i + k is open, for k < n; i to i + n - 1 lie in one word.
+    std::uint64_t open(std::size_t i, int n) const {
+        return not_border(pixels_ + i, n) & ~(bits_[i >> 6] >> (i & 63)) & low(n);
+    }
+    bool open(std::size_t i) const { return open(i, 1) != 0; }
+    // Marks the pixels first to last (inclusive) visited.
+    void visit(std::size_t first, std::size_t last) {
+        while (first <= last) {
+            std::size_t word = first >> 6;
+            std::size_t end = std::min(last, word * 64 + 63);
+            bits_[word] |= low(static_cast<int>(end - first + 1)) << (first & 63);
+            first = end + 1;
+        }
+    }
+    // How many pixels from i on (at most n) are open, in a row of them.
+    int open_run_right(std::size_t i, int n) const {
+        int run = 0;
+        while (run < n) {
+            std::size_t at = i + static_cast<std::size_t>(run);
+            int chunk = std::min(64 - static_cast<int>(at & 63), n - run);
+            std::uint64_t closed = ~open(at, chunk) & low(chunk);
+            if (closed) return run + std::countr_zero(closed);
+            run += chunk;
+        }
+        return run;
+    }
+    // How many pixels from i down (at most n) are open, in a row of them.
+    int open_run_left(std::size_t i, int n) const {
+        int run = 0;
+        while (run < n) {
+            std::size_t at = i - static_cast<std::size_t>(run);
+            int chunk = std::min(static_cast<int>(at & 63) + 1, n - run);
+            std::size_t first = at + 1 - static_cast<std::size_t>(chunk);
+            std::uint64_t closed = ~open(first, chunk) & low(chunk);
+            if (closed) return run + (chunk - 1 - (63 - std::countl_zero(closed)));
+            run += chunk;
+        }
+        return run;
+    }
+
+  private:
+    // Bit k: p[k] is not the border colour, for k < n (n <= 64); eight
+    // pixels at a time on a little-endian host.
+    std::uint64_t not_border(const std::uint8_t* p, int n) const {
+        std::uint64_t out = 0;
+        int k = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kHigh = 0x8080808080808080ULL;
+            const std::uint64_t spread = 0x0101010101010101ULL * border_;
+            for (; k + 8 <= n; k += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + k, 8);
+                std::uint64_t x = w ^ spread;  // a zero byte: the border
+                std::uint64_t high = (((x & kLow7) + kLow7) | x) & kHigh;  // top bit: not zero
+                // The top bit of byte j to bit j.
+                out |= (((high >> 7) * 0x0102040810204080ULL) >> 56) << k;
+            }
+        }
+        for (; k < n; ++k) out |= static_cast<std::uint64_t>(p[k] != border_) << k;
+        return out;
+    }
+    static std::uint64_t low(int n) {
+        return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    }
+
+    std::vector<std::uint64_t> bits_;
+    const std::uint8_t* pixels_;
+    std::uint8_t border_;
+};
+
+}  // namespace
+
 void floodfill(int x, int y, int border) {
     auto& s = screen();
     if (!inside(x, y)) return;
     auto b = static_cast<std::uint8_t>(border & 0xFF);
     if (at(x, y) == b) return;
-    // Scan-line fill of the 4-connected region of non-border pixels; the
-    // visited map keeps it finite when the fill colour is also inside.
-    std::vector<std::uint8_t> seen(s.pixels.size(), 0);
-    auto open = [&](int px, int py) {
-        auto i = static_cast<std::size_t>(py) * s.width + px;
-        return !seen[i] && s.pixels[i] != b;
+    // Scan-line fill of the 4-connected region of non-border pixels, each
+    // span filled as it is found. The visited bits keep the region the one
+    // of the picture before the fill, and the fill finite, whatever colours
+    // the fill lays down: the fill colour may be met inside, and a pattern
+    // may lay the border colour. Only visited pixels have been changed, and
+    // a pixel's colour counts only while it is not visited.
+    const int width = s.width, height = s.height;
+    FillMap map(s.pixels, b);
+    auto row_of = [width](int py) {
+        return static_cast<std::size_t>(py) * static_cast<std::size_t>(width);
     };
+    const bool solid = s.fill_pattern == SOLID_FILL || s.fill_pattern < 0 || s.fill_pattern >= 12;
+    const auto solid_color = static_cast<std::uint8_t>(s.fill_color);
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        if (!open(sx, sy)) continue;
-        int left = sx, right = sx;
-        while (left > 0 && open(left - 1, sy)) --left;
-        while (right < s.width - 1 && open(right + 1, sy)) ++right;
-        for (int px = left; px <= right; ++px)
-            seen[static_cast<std::size_t>(sy) * s.width + px] = 1;
+        const std::size_t row = row_of(sy);
+        if (!map.open(row + static_cast<std::size_t>(sx))) continue;
+        int left = sx - (sx > 0 ? map.open_run_left(row + sx - 1, sx) : 0);
+        int right = sx + (sx < width - 1 ? map.open_run_right(row + sx + 1, width - 1 - sx) : 0);
+        map.visit(row + static_cast<std::size_t>(left), row + static_cast<std::size_t>(right));
+        if (solid) {
+            std::fill(s.pixels.begin() + static_cast<std::ptrdiff_t>(row + left),
+                      s.pixels.begin() + static_cast<std::ptrdiff_t>(row + right + 1), solid_color);
+        } else {
+            for (int px = left; px <= right; ++px) fill_pixel(px, sy);
+        }
+        // A seed for each run of open pixels above and below the span.
         for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= s.height) continue;
+            if (ny < 0 || ny >= height) continue;
+            const std::size_t nrow = row_of(ny);
             bool run = false;
-            for (int px = left; px <= right; ++px) {
-                bool o = open(px, ny);
-                if (o && !run) stack.emplace_back(px, ny);
-                run = o;
+            for (int px = left; px <= right;) {
+                std::size_t i = nrow + static_cast<std::size_t>(px);
+                int chunk = std::min(64 - static_cast<int>(i & 63), right - px + 1);
+                std::uint64_t open = map.open(i, chunk);
+                std::uint64_t starts = open & ~((open << 1) | (run ? 1u : 0u));
+                while (starts) {
+                    stack.emplace_back(px + std::countr_zero(starts), ny);
+                    starts &= starts - 1;
+                }
+                run = (open >> (chunk - 1)) & 1;
+                px += chunk;
             }
         }
     }
-    for (int py = 0; py < s.height; ++py)
-        for (int px = 0; px < s.width; ++px)
-            if (seen[static_cast<std::size_t>(py) * s.width + px]) fill_pixel(px, py);
 }
 
 void rectangle(int left, int top, int right, int bottom) {
