@@ -93,12 +93,18 @@ int main(int argc, char** argv) {
         const dark::GOB_INDEX_ENTRY& e = dir.entries[static_cast<std::size_t>(at)];
         const std::string name = dark::entry_name(e);
         const char* refusal = nullptr;
-        if (!dark::is_plain_name(e))
+        int out = -1;
+        if (!dark::is_plain_name(e)) {
             refusal = "not a plain file name";
-        else if (!dark::data_in_file(e, dir.file_size))
+        } else if (!dark::data_in_file(e, dir.file_size)) {
             refusal = "its data lie outside the archive";
-        else if (is_archive(name, archive_host))
-            refusal = "it would replace the archive itself";
+        } else {
+            // A file made anew cannot be the archive; only one already there
+            // is compared with it, before it is truncated.
+            out = dos::open(name, dos::WRONLY | dos::CREAT | dos::EXCL | dos::BINARY);
+            if (out < 0 && is_archive(name, archive_host))
+                refusal = "it would replace the archive itself";
+        }
         if (refusal) {
             std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
                          dark::escape_name(name).c_str(), refusal);
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
             continue;
         }
 
-        int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+        if (out < 0) out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
         if (out < 0) {
             std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
             result = 4;

@@ -2,6 +2,7 @@
 // its refusal to write over the archive it reads, under any name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ TEST(Pullfile, ExactNameFirstThenTheFirstEntryEqualWithoutRegardToCase) {
         const char* data;  // the entry's index
     } cases[] = {
         {"one.txt", "one.txt", "2"},  // exact, although ONE.TXT comes first
-        {"ONE.TXT", "ONE.TXT", "1"}, {"One.Txt", "ONE.TXT", "1"},  // no exact one: the first equal
-                                                                   // without case
-        {"two.bm", "Two.Bm", "3"},   {"TWO.BM", "TWO.BM", "4"},   {"ONE", "one", "0"},
+        {"ONE.TXT", "ONE.TXT", "1"},
+        {"One.Txt", "ONE.TXT", "1"},  // no exact one: the first equal
+                                      // without case
+        {"two.bm", "Two.Bm", "3"},
+        {"TWO.BM", "TWO.BM", "4"},
+        {"ONE", "one", "0"},
     };
     test::TempDir dir;
     test::write_bytes(dir / "cased.gob", cased_archive());
@@ -52,6 +56,23 @@ TEST(Pullfile, ExactNameFirstThenTheFirstEntryEqualWithoutRegardToCase) {
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_NE(r.err.find("\"three\" not found"), std::string::npos) << r.err;
     EXPECT_EQ(test::read_file(out / "one.txt"), "2");  // the other names still go
+}
+
+TEST(Pullfile, OutputsAlreadyThereAreReplacedWholeUnderTheirOwnNames) {
+    test::TempDir dir;
+    test::write_bytes(dir / "cased.gob", cased_archive());
+    test::TempDir out;
+    test::write_file(out / "ONE.TXT", "a longer earlier content");
+    test::write_file(out / "two.bm", "another one");  // the same name in another case
+    auto r = tool("pullfile", {(dir / "cased.gob").string(), "ONE.TXT", "Two.Bm"}, out.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test::read_file(out / "ONE.TXT"), "1");
+    EXPECT_EQ(test::read_file(out / "two.bm"), "3");
+    std::vector<std::string> names;
+    for (const auto& e : test::fs::directory_iterator(out.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ONE.TXT", "two.bm"}));
 }
 
 TEST(Pullfile, RefusesToWriteOverItsOwnArchive) {
