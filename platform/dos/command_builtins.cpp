@@ -182,15 +182,15 @@ int dir_command(const Command& c, const Io& io) {
     }
     if (specs.empty()) specs.push_back("*.*");
     int result = 0;
-    for (const std::string& spec : specs) {
-        std::vector<Entry> entries = expand(spec, true);
+    for (const std::string& filespec : specs) {
+        std::vector<Entry> entries = expand(filespec, true);
         if (entries.empty()) {
             say(io, "File not found");
             result = 1;
             continue;
         }
         std::string out;
-        if (!bare) out = " Directory of " + spec + "\n\n";
+        if (!bare) out = " Directory of " + filespec + "\n\n";
         size_t files = 0;
         for (const Entry& e : entries) {
             if (bare) {
@@ -283,7 +283,7 @@ bool is_drive_change(const Command& c) {
 
 int drive_change(const Command& c, const Io& io) {
     if (!set_drive(c.words[0][0])) {
-        say(io, "Invalid drive specification");
+        say(io, "Drive " + c.words[0] + " is not ready");
         return 1;
     }
     return 0;

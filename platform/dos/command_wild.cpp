@@ -137,7 +137,7 @@ std::string host_basename(const std::string& host) {
     return sep == std::string::npos ? h : h.substr(sep + 1);
 }
 
-std::vector<Entry> expand(std::string_view spec, bool dir_contents) {
+std::vector<Entry> expand(std::string_view filespec, bool dir_contents) {
     std::vector<Entry> out;
     auto is_directory = [](const std::string& host) {
         struct stat st;
@@ -151,7 +151,7 @@ std::vector<Entry> expand(std::string_view spec, bool dir_contents) {
         }
     };
 
-    PathParts parts = split_last(spec);
+    PathParts parts = split_last(filespec);
     if (has_wildcards(parts.last)) {
         if (has_wildcards(parts.dir)) return out;
         std::string dir = parts.dir.empty() ? std::string(".") : resolve(parts.dir);
@@ -159,9 +159,9 @@ std::vector<Entry> expand(std::string_view spec, bool dir_contents) {
         list(dir, parts.last);
         return out;
     }
-    if (spec.empty()) return out;
-    std::string host = resolve(spec);
-    if (host.empty() || !exists(spec)) return out;
+    if (filespec.empty()) return out;
+    std::string host = resolve(filespec);
+    if (host.empty() || !exists(filespec)) return out;
     if (dir_contents && is_directory(host)) {
         list(host, "*");
         return out;

@@ -42,7 +42,7 @@ struct Entry {
 // matching entries of its directory in sorted order; a directory, its entries
 // when `dir_contents` is set, else itself; any other existing name, itself.
 // Empty when nothing matches or the directory is not there.
-std::vector<Entry> expand(std::string_view spec, bool dir_contents);
+std::vector<Entry> expand(std::string_view filespec, bool dir_contents);
 
 // The entries of a host directory ("" = the current one), sorted by their
 // bytes, without "." and "..".

@@ -197,7 +197,7 @@ TEST(DrivesAndDirectories, ChangesStayForTheCommandsAfterThem) {
     EXPECT_NE(r.out.find("C:\\dark\n"), std::string::npos) << r.out;
     // The program ran in the host directory of C:\DARK.
     EXPECT_EQ(probe_lines(r.out, "cwd "), std::vector<std::string>{(box / "cdrive/dark").string()});
-    EXPECT_NE(r.err.find("Invalid drive specification"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" is not ready"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Invalid directory"), std::string::npos) << r.err;
 }
 
