@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/conio/terminal.hpp"
@@ -48,20 +51,6 @@ std::string program_dir() {
     return sep == 0 ? "/" : path.substr(0, sep);
 }
 
-std::string last_part(const std::string& host) {
-    size_t sep = host.rfind('/');
-    return sep == std::string::npos ? host : host.substr(sep + 1);
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::optional<Program> search_dir(const std::string& dir, std::string_view name) {
     // Each candidate names its file exactly, in any case; X.EXE and X.COM
     // also stand for the host program X, after the file of that name.
@@ -75,11 +64,29 @@ std::optional<Program> search_dir(const std::string& dir, std::string_view name)
         for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(n + ext);
         candidates.push_back(n);
     }
-    for (const std::string& cand : candidates) {
-        std::string host = resolve(host_join(dir, cand));
-        if (!iequal(last_part(host), cand)) continue;
+    // The directory is read once for all the candidates: a program named in
+    // a directory that is being filled (the extraction batch's) would
+    // otherwise cost a reading of thousands of names for each one.
+    std::optional<std::unordered_map<std::string, std::string>> names;
+    auto entry = [&](const std::string& cand) -> std::optional<std::string> {
         struct stat st;
-        if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::lstat(host_join(dir, cand).c_str(), &st) == 0) return cand;
+        if (!names) {
+            names.emplace();
+            std::vector<std::string> entries = host_entries(dir);
+            std::sort(entries.begin(), entries.end());
+            for (const std::string& e : entries) names->emplace(lower(e), e);
+        }
+        auto found = names->find(lower(cand));
+        if (found == names->end()) return std::nullopt;
+        return found->second;
+    };
+    for (const std::string& cand : candidates) {
+        auto found = entry(cand);
+        if (!found) continue;
+        std::string host = host_join(dir, *found);
+        struct stat st;
+        if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (iends_with(host, ".bat")) return Program{host, true};
         if (::access(host.c_str(), X_OK) == 0) return Program{host, false};
     }
@@ -150,18 +157,28 @@ int run_program(const std::vector<std::string>& argv, const Io& io, std::string&
         error = "no program";
         return 126;
     }
-    // Everything the child needs is made before fork: after it, the child
-    // only duplicates descriptors, changes directory and execs.
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::string cwd = resolve(getcwd());
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        return 126;
-    }
+    // posix_spawn, not fork: the caller may be a large process (BRELK with
+    // its screen), and a batch starts one program a line.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (io.in != 0) posix_spawn_file_actions_adddup2(&actions, io.in, 0);
+    if (io.out != 1) posix_spawn_file_actions_adddup2(&actions, io.out, 1);
+    if (io.err != 2) posix_spawn_file_actions_adddup2(&actions, io.err, 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
     std::fflush(nullptr);
     // The program gets the terminal as the user had it (line input, echo),
     // and the caller's raw keys come back after it.
@@ -176,46 +193,25 @@ int run_program(const std::vector<std::string>& argv, const Io& io, std::string&
     ::sigaction(SIGINT, &ignore, &old_int);
     ::sigaction(SIGQUIT, &ignore, &old_quit);
 
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        ::sigaction(SIGINT, &dfl, nullptr);
-        ::sigaction(SIGQUIT, &dfl, nullptr);
-        if (io.in != 0) ::dup2(io.in, 0);
-        if (io.out != 1) ::dup2(io.out, 1);
-        if (io.err != 2) ::dup2(io.err, 2);
-        if (!cwd.empty()) (void)::chdir(cwd.c_str());
-        ::execve(args[0], args.data(), environ);
-        int e = errno;
-        (void)::write(report[1], &e, sizeof e);
-        ::_exit(127);
-    }
-    ::close(report[1]);
+    pid_t pid = -1;
     int result = 126;
-    if (pid < 0) {
-        error = std::strerror(errno);
+    int e = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+    if (e != 0) {
+        error = std::strerror(e);
     } else {
-        int e = 0;
-        ssize_t n;
-        do n = ::read(report[0], &e, sizeof e);
-        while (n < 0 && errno == EINTR);
         int status = 0;
         pid_t w;
         do w = ::waitpid(pid, &status, 0);
         while (w < 0 && errno == EINTR);
-        if (n == static_cast<ssize_t>(sizeof e)) {
-            error = std::strerror(e);
-        } else if (w == pid && WIFEXITED(status)) {
+        if (w == pid && WIFEXITED(status))
             result = WEXITSTATUS(status);
-        } else if (w == pid && WIFSIGNALED(status)) {
+        else if (w == pid && WIFSIGNALED(status))
             result = 128 + WTERMSIG(status);
-        } else {
+        else
             error = "lost track of the program";
-        }
     }
-    ::close(report[0]);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
     terminal::resume();

@@ -13,6 +13,7 @@
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 
 namespace dos::cmd {
 
@@ -93,11 +94,13 @@ bool copy_file(const std::string& from, const std::string& to, bool append) {
         return false;
     }
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    detail::before_change(to);
     int out = ::open(to.c_str(), flags, st.st_mode & 0777);
     if (out < 0) {
         ::close(in);
         return false;
     }
+    detail::after_created(to);
     std::vector<char> buf(kCopyBlock);
     bool ok = true;
     for (;;) {
@@ -114,7 +117,10 @@ bool copy_file(const std::string& from, const std::string& to, bool append) {
     bool regular = ::fstat(out, &ost) == 0 && S_ISREG(ost.st_mode);
     if (::close(out) != 0) ok = false;
     ::close(in);
-    if (!ok && !append && regular) ::unlink(to.c_str());
+    if (!ok && !append && regular) {
+        ::unlink(to.c_str());
+        detail::forget_listing(to);
+    }
     return ok;
 }
 
@@ -206,7 +212,9 @@ int del_command(const Command& c, const Io& io) {
             // Files only: directories stay, and so do devices such as NUL.
             if (k != Kind::file && !(k == Kind::link && is_regular_file(e.host))) continue;
             ++found;
-            if (::unlink(e.host.c_str()) != 0) {
+            int gone = ::unlink(e.host.c_str());
+            detail::forget_listing(e.host);
+            if (gone != 0) {
                 say(io, "Access denied - " + e.name);
                 result = 1;
             }
@@ -242,6 +250,7 @@ int deltree_command(const Command& c, const Io& io) {
                 std::filesystem::remove_all(e.host, ec);
             else if (::unlink(e.host.c_str()) != 0)
                 ec = std::error_code(errno, std::generic_category());
+            detail::forget_listing(e.host);
             if (ec) {
                 say(io, "Cannot delete " + e.name);
                 result = 1;
@@ -260,10 +269,13 @@ int md_command(const Command& c, const Io& io) {
     int result = 0;
     for (const std::string& arg : args) {
         std::string host = resolve_new(arg);
+        if (!host.empty()) detail::before_change(host);
         if (host.empty() || exists(arg) || ::mkdir(host.c_str(), 0777) != 0) {
             say(io, "Unable to create directory - " + arg);
             result = 1;
+            continue;
         }
+        detail::after_created(host);
     }
     return result;
 }
@@ -312,6 +324,8 @@ int move_command(const Command& c, const Io& io) {
         Kind k = kind_of(src.host);
         std::string to = into_dir ? target_in(dir, src.name) : resolve_new(dest);
         bool ok = k == Kind::file || k == Kind::dir || k == Kind::link;
+        detail::forget_listing(src.host);
+        detail::forget_listing(to);
         if (ok && !same_file(src.host, to) && ::rename(src.host.c_str(), to.c_str()) != 0) {
             // Across file systems a file is copied and then deleted.
             ok = errno == EXDEV && k == Kind::file && copy_file(src.host, to, false) &&
@@ -354,6 +368,7 @@ int ren_command(const Command& c, const Io& io) {
         std::string to = host_join(dir, name);
         bool taken = kind_of(held) != Kind::missing && !same_file(src.host, held);
         bool movable = k == Kind::file || k == Kind::dir || k == Kind::link;
+        detail::forget_listing(src.host);
         if (name.empty() || taken || !movable || ::rename(src.host.c_str(), to.c_str()) != 0) {
             say(io, "Duplicate file name or file not found - " + src.name);
             result = 1;

@@ -15,6 +15,7 @@
 #include "platform/dos/command_exec.hpp"
 #include "platform/dos/command_parse.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 
 namespace dos {
 
@@ -170,7 +171,9 @@ int run_line(std::string_view line, const Io& io, int depth) {
         if (ok && part.output) {
             std::string host = resolve_new(*part.output);
             int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (part.append ? O_APPEND : O_TRUNC);
+            if (!host.empty()) detail::before_change(host);
             out_fd = host.empty() ? -1 : ::open(host.c_str(), flags, 0666);
+            if (out_fd >= 0) detail::after_created(host);
             if (out_fd < 0) {
                 cmd::say(io, "Cannot create " + *part.output);
                 ok = false;
