@@ -135,7 +135,21 @@ std::string XServer::window_id(const std::string& name_pattern,
 
 std::optional<Image> XServer::picture(const std::string& id,
                                       const std::filesystem::path& file) const {
-    tool({"/usr/bin/import", "-window", id, file.string()});
+    // The root window, cut to the window's place: `import -window ID` waits
+    // for a mouse click when the window is gone, and nothing would click.
+    std::string geometry = tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id});
+    auto value = [&](const std::string& key) {
+        auto at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
+    };
+    int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+    if (x < 0 || y < 0 || w <= 0 || h <= 0) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    tool({"/usr/bin/import", "-window", "root", "-crop",
+          std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+              std::to_string(y),
+          "+repage", file.string()});
     return read_png(file);
 }
 
