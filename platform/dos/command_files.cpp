@@ -39,6 +39,13 @@ std::vector<std::string> arguments(const Command& c) {
     return args;
 }
 
+// False, with DOS's message, when fewer than `least` arguments were given.
+bool enough(const std::vector<std::string>& args, size_t least, const Io& io) {
+    if (args.size() >= least) return true;
+    say(io, "Required parameter missing");
+    return false;
+}
+
 enum class Kind { missing, file, dir, link, other };
 
 Kind kind_of(const std::string& host) {
@@ -134,10 +141,7 @@ void copied(const Io& io, size_t count) {
 
 int copy_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.empty()) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 1, io)) return 1;
     if (args.size() > 2) {
         say(io, "Too many parameters - " + args[2]);
         return 1;
@@ -200,10 +204,7 @@ int copy_command(const Command& c, const Io& io) {
 
 int del_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.empty()) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 1, io)) return 1;
     int result = 0;
     for (const std::string& arg : args) {
         size_t found = 0;
@@ -229,10 +230,7 @@ int del_command(const Command& c, const Io& io) {
 
 int deltree_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.empty()) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 1, io)) return 1;
     int result = 0;
     for (const std::string& arg : args) {
         for (const Entry& e : expand(arg, false)) {
@@ -262,10 +260,7 @@ int deltree_command(const Command& c, const Io& io) {
 
 int md_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.empty()) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 1, io)) return 1;
     int result = 0;
     for (const std::string& arg : args) {
         std::string host = resolve_new(arg);
@@ -282,14 +277,13 @@ int md_command(const Command& c, const Io& io) {
 
 int rd_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.empty()) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 1, io)) return 1;
     int result = 0;
     for (const std::string& arg : args) {
         std::string host = resolve(arg);
-        if (kind_of(host) != Kind::dir || ::rmdir(host.c_str()) != 0) {
+        bool removed = kind_of(host) == Kind::dir && ::rmdir(host.c_str()) == 0;
+        if (removed) detail::forget_listing(host);
+        if (!removed) {
             say(io, "Invalid path, not directory, or directory not empty - " + arg);
             result = 1;
         }
@@ -299,10 +293,7 @@ int rd_command(const Command& c, const Io& io) {
 
 int move_command(const Command& c, const Io& io) {
     std::vector<std::string> args = arguments(c);
-    if (args.size() < 2) {
-        say(io, "Required parameter missing");
-        return 1;
-    }
+    if (!enough(args, 2, io)) return 1;
     std::string dest = args.back();
     std::vector<Entry> sources;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
