@@ -1,5 +1,6 @@
 #include "platform/dos/command_exec.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,14 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/conio/terminal.hpp"
 #include "platform/dos/command_wild.hpp"
@@ -51,7 +49,7 @@ std::string program_dir() {
     return sep == 0 ? "/" : path.substr(0, sep);
 }
 
-std::optional<Program> search_dir(const std::string& dir, std::string_view name) {
+std::optional<Program> search_dir(DirectoryNames& names, std::string_view name) {
     // Each candidate names its file exactly, in any case; X.EXE and X.COM
     // also stand for the host program X, after the file of that name.
     std::vector<std::string> candidates;
@@ -64,27 +62,10 @@ std::optional<Program> search_dir(const std::string& dir, std::string_view name)
         for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(n + ext);
         candidates.push_back(n);
     }
-    // The directory is read once for all the candidates: a program named in
-    // a directory that is being filled (the extraction batch's) would
-    // otherwise cost a reading of thousands of names for each one.
-    std::optional<std::unordered_map<std::string, std::string>> names;
-    auto entry = [&](const std::string& cand) -> std::optional<std::string> {
-        struct stat st;
-        if (::lstat(host_join(dir, cand).c_str(), &st) == 0) return cand;
-        if (!names) {
-            names.emplace();
-            std::vector<std::string> entries = host_entries(dir);
-            std::sort(entries.begin(), entries.end());
-            for (const std::string& e : entries) names->emplace(lower(e), e);
-        }
-        auto found = names->find(lower(cand));
-        if (found == names->end()) return std::nullopt;
-        return found->second;
-    };
     for (const std::string& cand : candidates) {
-        auto found = entry(cand);
+        auto found = names.find(cand);
         if (!found) continue;
-        std::string host = host_join(dir, *found);
+        std::string host = host_join(names.dir(), *found);
         struct stat st;
         if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (iends_with(host, ".bat")) return Program{host, true};
@@ -95,7 +76,35 @@ std::optional<Program> search_dir(const std::string& dir, std::string_view name)
 
 }  // namespace
 
-std::optional<Program> find_program(std::string_view name) {
+void DirectoryNames::read() {
+    read_ = true;
+    DIR* d = ::opendir(dir_.empty() ? "." : dir_.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        auto [pos, inserted] = folded_.emplace(lower(entry), entry);
+        if (!inserted && entry < pos->second) pos->second = entry;
+        exact_.insert(std::move(entry));
+    }
+    ::closedir(d);
+}
+
+std::optional<std::string> DirectoryNames::find(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    if (!read_) {
+        // Before the directory is read, a name that exists as written costs
+        // one lookup; the first that does not brings the whole reading.
+        struct stat st;
+        if (::lstat(host_join(dir_, name).c_str(), &st) == 0) return name;
+        read();
+    }
+    if (exact_.count(name)) return name;
+    auto found = folded_.find(lower(name));
+    if (found == folded_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<Program> find_program(std::string_view name, DirectoryNames& here) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
     bool drive = name.size() >= 2 && name[1] == ':';
     if (drive || name.find_first_of("\\/") != std::string_view::npos) {
@@ -103,9 +112,11 @@ std::optional<Program> find_program(std::string_view name) {
         if (p.last.empty()) return std::nullopt;
         std::string dir = p.dir.empty() ? std::string(".") : resolve(p.dir);
         if (dir.empty()) return std::nullopt;
-        return search_dir(dir, p.last);
+        DirectoryNames names(dir);
+        return search_dir(names, p.last);
     }
-    std::vector<std::string> dirs = {"."};
+    if (auto found = search_dir(here, name)) return found;
+    std::vector<std::string> dirs;
     if (std::string own = program_dir(); !own.empty()) dirs.push_back(own);
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -116,27 +127,19 @@ std::optional<Program> find_program(std::string_view name) {
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);
     }
-    for (const std::string& dir : dirs)
-        if (auto found = search_dir(dir, name)) return found;
+    for (const std::string& dir : dirs) {
+        DirectoryNames names(dir);
+        if (auto found = search_dir(names, name)) return found;
+    }
     return std::nullopt;
 }
 
-std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
-    // A batch line may name thousands of entries of a directory that is
-    // being filled: the current directory's names are read once, so that a
-    // word naming nothing there costs no directory scan of its own.
-    std::optional<std::unordered_set<std::string>> here;
+std::vector<std::string> host_arguments(const std::vector<std::string>& words,
+                                        DirectoryNames& here) {
     auto may_exist_here = [&](const std::string& w) {
-        struct stat st;
-        if (::lstat(w.c_str(), &st) == 0) return true;
-        if (!here) {
-            here.emplace();
-            for (const std::string& name : host_entries("")) here->insert(lower(name));
-        }
-        std::string l = lower(w);
-        if (here->count(l)) return true;
-        bool alias = iends_with(l, ".exe") || iends_with(l, ".com");
-        return alias && here->count(l.substr(0, l.size() - 4)) > 0;
+        if (here.find(w)) return true;
+        bool alias = iends_with(w, ".exe") || iends_with(w, ".com");
+        return alias && here.find(w.substr(0, w.size() - 4));
     };
     std::vector<std::string> args;
     for (const std::string& w : words) {

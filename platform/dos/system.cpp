@@ -103,7 +103,8 @@ int run_command(const Command& given, const Io& io, int depth) {
     Command c = cmd::find_builtin(given.words[0]) ? given : split_glued_name(given);
     if (cmd::Handler h = cmd::find_builtin(c.words[0])) return h(c, io);
 
-    auto program = cmd::find_program(c.words[0]);
+    cmd::DirectoryNames here(".");
+    auto program = cmd::find_program(c.words[0], here);
     if (!program) {
         cmd::say(io, "Bad command or file name - " + c.words[0]);
         return 127;
@@ -111,7 +112,7 @@ int run_command(const Command& given, const Io& io, int depth) {
     if (program->batch) return run_batch(program->host, io, depth);
     std::vector<std::string> argv = {program->host};
     std::vector<std::string> words(c.words.begin() + 1, c.words.end());
-    for (std::string& a : cmd::host_arguments(words)) argv.push_back(std::move(a));
+    for (std::string& a : cmd::host_arguments(words, here)) argv.push_back(std::move(a));
     std::string error;
     int result = cmd::run_program(argv, io, error);
     if (!error.empty()) cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
