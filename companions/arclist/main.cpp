@@ -22,8 +22,10 @@ namespace {
 
 enum class Mode { describe, names, batch };
 
-// Batch lines stay under 4096 characters, their line end included.
-constexpr std::size_t kMaxBatchLine = 4094;
+// Batch lines stay under 64 KiB, their line end included: a large archive
+// takes few starts of pullfile, and a line stays far below what the host
+// allows one program's arguments.
+constexpr std::size_t kMaxBatchLine = 65534;
 
 std::string quoted(const dark::GOB_INDEX_ENTRY& e) {
     return "\"" + dark::escape_name(dark::entry_name(e)) + "\"";

@@ -136,7 +136,7 @@ TEST(HandLaidArchive, DataOutOfOrderAndTheFirstOfTwoEqualNamesWins) {
 
 TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
     test::TempDir dir;
-    const int n = 600;
+    const int n = 6000;
     std::vector<gobtest::Entry> entries;
     std::vector<std::string> data;
     const std::size_t data_at = 8 + 4 + (n + 1) * 21;
@@ -161,7 +161,7 @@ TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
     EXPECT_GE(lines.size(), 2u);
     test::fs::create_directory(dir / "x");
     for (const std::string& line : lines) {
-        EXPECT_LT(line.size() + 1, 4096u);
+        EXPECT_LT(line.size() + 1, 65536u);
         auto w = gobtest::words(line);
         ASSERT_GE(w.size(), 3u);
         EXPECT_EQ(w[0], "pullfile");
