@@ -23,13 +23,6 @@ std::string copy_name(const char* arg) {
     return std::string(arg).substr(0, NAME_CAPACITY);
 }
 
-int press_any_key(int code) {
-    std::printf("Press Any Key To Continue.\n");
-    std::fflush(stdout);
-    getVK();
-    return code;
-}
-
 Weights read_weights() {
     Weights w;
     w.red = static_cast<std::int16_t>(ReadIniInt("TEXOUT-RGB", "R", 1, INI_FILE));

@@ -33,13 +33,6 @@ std::string cut(const std::string& s, std::size_t size) {
     return s.substr(0, size - 1);
 }
 
-int press_any_key(int code) {
-    std::printf("Press Any Key To Continue.\n");
-    std::fflush(stdout);
-    getVK();
-    return code;
-}
-
 int report_missing(const std::string& name) {
     std::printf("%s doesn't exist! \n", name.c_str());
     return press_any_key(EXIT_MISSING);

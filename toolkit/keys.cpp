@@ -2,6 +2,8 @@
 // and text console.
 #include "toolkit/keys.hpp"
 
+#include <cstdio>
+
 #include "platform/conio/conio.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/speaker/speaker.hpp"
@@ -119,4 +121,11 @@ void NormalCursor() {
 }
 void BlockCursor() {
     conio::_setcursortype(conio::SOLIDCURSOR);
+}
+
+int press_any_key(int code) {
+    std::printf("Press Any Key To Continue.\n");
+    std::fflush(stdout);
+    getVK();
+    return code;
 }

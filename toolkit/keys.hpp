@@ -8,7 +8,7 @@ constexpr int Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
 constexpr int CtrlR = 18, CtrlY = 25;
 constexpr int Home = 1701, Up = 1702, PgUp = 1703, Left = 1704, Right = 1705, End = 1706,
               Down = 1707, PgDn = 1708, Ins = 1709, Del = 1710;
-constexpr int F1 = 1801;  // F1 to F12: 1801 to 1812
+constexpr int F1 = 1801;     // F1 to F12: 1801 to 1812
 constexpr int Mouse = 1900;  // + button bits 1 to 7
 }  // namespace vk
 
@@ -21,6 +21,9 @@ int getVK();
 int VKhit();
 // Waits until VKhit is 1; a waiting key is read and discarded.
 void VKwait();
+// The texture tools' last words: "Press Any Key To Continue." on standard
+// output, then a key read with getVK. Returns `code`, the tool's exit code.
+int press_any_key(int code);
 
 // Speaker on at frequency Hz for duration_ms, then off.
 void Beep(int frequency, int duration_ms);
