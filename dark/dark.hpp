@@ -103,9 +103,9 @@ bool write_index_entry(int f, const GOB_INDEX_ENTRY& entry);
 
 // The entry's name: the bytes up to the terminator, or all 13 when there is none.
 std::string entry_name(const GOB_INDEX_ENTRY& entry);
-// A name that may be used as a file name in the current directory: 1 to 12
-// characters, no '/', '\\' or ':', not "." or "..". The entry form also wants
-// the terminator inside the 13 bytes.
+// A name that may be used as a file name in the current directory and as a
+// word of a command line: 1 to 12 characters that dos::is_safe_name accepts.
+// The entry form also wants the terminator inside the 13 bytes.
 bool is_plain_name(std::string_view name);
 bool is_plain_name(const GOB_INDEX_ENTRY& entry);
 // A DOS 8.3 name: 1 to 8 characters, optionally a full stop and 1 to 3 more,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dark/dark.hpp"
+#include "platform/dos/names.hpp"
 
 namespace dark {
 
@@ -16,9 +17,7 @@ std::string entry_name(const GOB_INDEX_ENTRY& entry) {
 }
 
 bool is_plain_name(std::string_view name) {
-    if (name.empty() || name.size() > GOB_NAME_SIZE - 1) return false;
-    if (name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+    return name.size() <= GOB_NAME_SIZE - 1 && dos::is_safe_name(name);
 }
 
 bool is_plain_name(const GOB_INDEX_ENTRY& entry) {
@@ -58,20 +57,7 @@ std::string upper_name(std::string_view name) {
 }
 
 std::string escape_name(std::string_view name) {
-    std::string out;
-    for (char ch : name) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
+    return dos::escaped(name);
 }
 
 }  // namespace dark

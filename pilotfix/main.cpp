@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "toolkit/ini.hpp"
 
 namespace {
@@ -70,18 +71,18 @@ int main(int argc, char** argv) {
     // The whole name is kept: a name cut to a fixed length could name another file.
     const std::string pilot_fname = argv[1];
     if (!fexists(pilot_fname.c_str())) {
-        std::printf("%s doesn't exist! \n", pilot_fname.c_str());
+        std::printf("%s doesn't exist! \n", dos::printable(pilot_fname).c_str());
         return 20;
     }
     fpilot = dos::open(pilot_fname, dos::RDWR | dos::BINARY);
     if (fpilot < 0) {
-        std::printf("PILOTFIX can't open %s\n", pilot_fname.c_str());
+        std::printf("PILOTFIX can't open %s\n", dos::printable(pilot_fname).c_str());
         return 30;
     }
     bool written = patch();
     if (dos::close(fpilot) != 0) written = false;
     if (!written) {
-        std::printf("PILOTFIX can't write %s\n", pilot_fname.c_str());
+        std::printf("PILOTFIX can't write %s\n", dos::printable(pilot_fname).c_str());
         return 40;
     }
     std::printf("PILOTFIX finished!\n");

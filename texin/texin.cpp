@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "texin/bmp_in.hpp"
 #include "texin/match.hpp"
 #include "texture/bm.hpp"
@@ -62,7 +63,7 @@ int texin_main(int argc, const char* const* argv) {
     const std::string bm_name = copy_name(argv[3]);
     for (const std::string* name : {&bmp_name, &pal_name}) {
         if (!fexists(name->c_str())) {
-            std::printf("%s doesn't exist! \n", name->c_str());
+            std::printf("%s doesn't exist! \n", dos::printable(*name).c_str());
             return press_any_key(EXIT_MISSING);
         }
     }
@@ -81,7 +82,7 @@ int texin_main(int argc, const char* const* argv) {
     BmpPicture picture;
     const std::string wrong = read_bmp(bmp_name, picture, bmp_buffer.get());
     if (!wrong.empty()) {
-        std::printf("%s %s, nothing done\n", bmp_name.c_str(), wrong.c_str());
+        std::printf("%s %s, nothing done\n", dos::printable(bmp_name).c_str(), wrong.c_str());
         return EXIT_BAD_PICTURE;
     }
     texture::Palette pal;
@@ -100,7 +101,7 @@ int texin_main(int argc, const char* const* argv) {
                 color_map[bmp_buffer[bmp_pixel_offset(picture, x, y)]];
 
     if (!write_bm(bm_name, header, bm_buffer.get())) {
-        std::printf("Cannot write %s\n", bm_name.c_str());
+        std::printf("Cannot write %s\n", dos::printable(bm_name).c_str());
         return EXIT_CANNOT_WRITE;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "texlook/draw.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
@@ -34,7 +35,7 @@ std::string cut(const std::string& s, std::size_t size) {
 }
 
 int report_missing(const std::string& name) {
-    std::printf("%s doesn't exist! \n", name.c_str());
+    std::printf("%s doesn't exist! \n", dos::printable(name).c_str());
     return press_any_key(EXIT_MISSING);
 }
 

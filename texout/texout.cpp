@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "texout/bmp_out.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
@@ -32,9 +33,9 @@ struct Buffers {
 int write_picture(const std::string& name, int width, int height, Buffers& buffers,
                   const texture::Palette& palette) {
     const long n = build_bmp_pixels(buffers.bm.get(), width, height, buffers.bmp.get());
-    std::printf("Writing %s \n", name.c_str());
+    std::printf("Writing %s \n", dos::printable(name).c_str());
     if (!write_bmp(name, width, height, buffers.bmp.get(), n, palette)) {
-        std::printf("Cannot write %s\n", name.c_str());
+        std::printf("Cannot write %s\n", dos::printable(name).c_str());
         return EXIT_CANNOT_WRITE;
     }
     return 0;
@@ -44,14 +45,14 @@ int convert_simple(int bm, const texture::BM_HEADER& header, const std::string& 
                    const std::string& bmp_name, Buffers& buffers, const texture::Palette& palette) {
     std::printf("BM is UNCOMPRESSED SIMPLE\n");
     if (header.WIDTH < 0 || header.HEIGHT < 0) {
-        std::printf("%s has a negative size (%d x %d), nothing done\n", bm_name.c_str(),
-                    header.WIDTH, header.HEIGHT);
+        std::printf("%s has a negative size (%d x %d), nothing done\n",
+                    dos::printable(bm_name).c_str(), header.WIDTH, header.HEIGHT);
         return EXIT_DOES_NOT_FIT;
     }
     if (!texture::simple_fits(header) ||
         bmp_data_size(header.WIDTH, header.HEIGHT) > texture::BM_BUFFER_SIZE) {
         std::printf("%s is %d x %d, larger than the 140000 bytes buffers, nothing done\n",
-                    bm_name.c_str(), header.WIDTH, header.HEIGHT);
+                    dos::printable(bm_name).c_str(), header.WIDTH, header.HEIGHT);
         return EXIT_DOES_NOT_FIT;
     }
     texture::read_simple_data(bm, buffers.bm.get());
@@ -68,11 +69,11 @@ bool cells_fit(int bm, texture::BM_HEADER header, int cells, const std::string& 
         texture::overlay_cell_header(header, raw);
         if (header.WIDTH < 0 || header.HEIGHT < 0) {
             std::printf("Cell %d of %s has a negative size (%d x %d), nothing done\n", k,
-                        bm_name.c_str(), header.WIDTH, header.HEIGHT);
+                        dos::printable(bm_name).c_str(), header.WIDTH, header.HEIGHT);
             ok = false;
         } else if (!texture::cell_fits(header)) {
             std::printf("Cell %d of %s is %d x %d, more than 65535 pixels, nothing done\n", k,
-                        bm_name.c_str(), header.WIDTH, header.HEIGHT);
+                        dos::printable(bm_name).c_str(), header.WIDTH, header.HEIGHT);
             ok = false;
         } else {
             dos::lseek(bm, texture::pixel_count(header), SEEK_CUR);
@@ -92,12 +93,12 @@ int convert_multiple(int bm, texture::BM_HEADER header, const std::string& bm_na
     if (cells <= 0) return 0;
     if (cells > MAX_CELLS) {
         std::printf("%s has %d cells, more than the 99 that can be numbered, nothing done\n",
-                    bm_name.c_str(), cells);
+                    dos::printable(bm_name).c_str(), cells);
         return EXIT_DOES_NOT_FIT;
     }
     if (bmp_name.size() < 2) {
         std::printf("Output name %s is too short to number the cells, nothing done\n",
-                    bmp_name.c_str());
+                    dos::printable(bmp_name).c_str());
         return EXIT_DOES_NOT_FIT;
     }
     if (!cells_fit(bm, header, cells, bm_name)) return EXIT_DOES_NOT_FIT;
@@ -127,7 +128,7 @@ int texout_main(int argc, const char* const* argv) {
     const std::string bmp_name = copy_name(argv[3]);
     for (const std::string* name : {&bm_name, &pal_name}) {
         if (!fexists(name->c_str())) {
-            std::printf("%s doesn't exist! \n", name->c_str());
+            std::printf("%s doesn't exist! \n", dos::printable(*name).c_str());
             return press_any_key(EXIT_MISSING);
         }
     }

@@ -15,6 +15,7 @@
 
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 
 namespace {
 
@@ -68,7 +69,8 @@ bool read_list(std::FILE* in, std::vector<std::string>& names) {
         }
         name = dark::upper_name(name);
         if (!seen.insert(name).second) {
-            std::printf("line %d: %s listed again, left out\n", number, name.c_str());
+            std::printf("line %d: %s listed again, left out\n", number,
+                        dos::printable(name).c_str());
             continue;
         }
         names.push_back(name);
@@ -125,7 +127,8 @@ int main(int argc, char** argv) {
         int h = dark::is_regular_file(file) ? dos::open(file, dos::RDONLY | dos::BINARY) : -1;
         if (h < 0) {
             std::printf("%-12s missing\n", name.c_str());
-            std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dir.c_str(), name.c_str());
+            std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dos::printable(dir).c_str(),
+                         dos::printable(name).c_str());
             if (all && writing) writer.abandon();
             all = false;
             continue;

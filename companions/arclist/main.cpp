@@ -2,8 +2,10 @@
 //   ARCHIVE      a readable description: path, size, entry count, directory
 //                offset, one line an entry, then everything wrong found.
 //   ARCHIVE /r   the entry names, one a line, in directory order.
-//   ARCHIVE /s   a batch for our command interpreter that, run in a directory
-//                holding pullfile, extracts every entry there.
+//   ARCHIVE /s   a batch for our command interpreter that, run as gobx$$$.bat
+//                in a directory holding pullfile, extracts every entry there;
+//                entries that would replace the batch or pullfile are left
+//                out.
 // Names that cannot serve as file names are shown escaped and flagged in the
 // description and left out of /r and /s, with a message on standard error.
 // Exit codes: 0 done, 1 usage, 2 the archive cannot be read or is no GOB,
@@ -42,12 +44,17 @@ bool batch_word(std::string_view s) {
     return true;
 }
 
-bool line_safe(std::string_view s) {
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f) return false;
-    }
-    return true;
+// The batch runs as gobx$$$.bat beside a copy of the extractor, which its
+// lines start as "pullfile": an entry of one of these names would replace the
+// running batch or take the extractor's place under a name the program
+// lookup tries first (.COM, .EXE, .BAT, then no extension).
+bool replaces_batch_or_extractor(std::string_view name) {
+    static const char* const kReserved[] = {"GOBX$$$.BAT", "PULLFILE.COM", "PULLFILE.EXE",
+                                            "PULLFILE.BAT", "PULLFILE"};
+    std::string upper = dark::upper_name(name);
+    for (const char* r : kReserved)
+        if (upper == r) return true;
+    return false;
 }
 
 std::vector<std::string> find_problems(const dark::Directory& dir) {
@@ -173,7 +180,7 @@ int list_names(const std::string& path, const dark::Directory& dir) {
     for (std::size_t i = 0; i < dir.entries.size(); ++i) {
         const dark::GOB_INDEX_ENTRY& e = dir.entries[i];
         std::string name = dark::entry_name(e);
-        if (dark::is_plain_name(e) && line_safe(name)) {
+        if (dark::is_plain_name(e)) {
             std::printf("%s\n", name.c_str());
         } else {
             std::fprintf(stderr, "arclist: entry %zu %s left out: not a plain file name\n", i,
@@ -197,9 +204,16 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
     for (std::size_t i = 0; i < dir.entries.size(); ++i) {
         const dark::GOB_INDEX_ENTRY& e = dir.entries[i];
         std::string name = dark::entry_name(e);
-        if (!dark::is_plain_name(e) || !batch_word(name)) {
+        if (!dark::is_plain_name(e)) {
             std::fprintf(stderr, "arclist: entry %zu %s left out: not a plain file name\n", i,
                          quoted(e).c_str());
+            ok = false;
+            continue;
+        }
+        if (replaces_batch_or_extractor(name)) {
+            std::fprintf(stderr,
+                         "arclist: entry %zu %s left out: it would replace the batch or pullfile\n",
+                         i, quoted(e).c_str());
             ok = false;
             continue;
         }

@@ -14,6 +14,7 @@
 
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 
 namespace dos::cmd {
 
@@ -193,6 +194,12 @@ int dir_command(const Command& c, const Io& io) {
         if (!bare) out = " Directory of " + filespec + "\n\n";
         size_t files = 0;
         for (const Entry& e : entries) {
+            // One name a line: a name holding a line end or another control
+            // byte would read back as other names, or change the terminal.
+            if (has_control_bytes(e.name)) {
+                say(io, "Name left out of the listing - " + e.name);
+                continue;
+            }
             if (bare) {
                 out += e.name + "\n";
                 continue;
@@ -247,7 +254,9 @@ bool put(int fd, std::string_view text) {
 }
 
 void say(const Io& io, std::string_view line) {
-    std::string text(line);
+    // The names in a complaint come from files and listings: no control byte
+    // of theirs reaches the terminal.
+    std::string text = printable(line);
     text += '\n';
     put(io.err, text);
 }

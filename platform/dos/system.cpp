@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,24 @@ constexpr int kMaxBatchDepth = 16;
 
 int run_line(std::string_view line, const Io& io, int depth);
 
+// Runs the lines of a batch's text, one by one.
+int run_batch_text(std::string_view text, const Io& io, int depth) {
+    int result = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        // Ctrl+Z ends a DOS text file; a NUL ends the line.
+        size_t end = line.find_first_of(std::string_view("\x1a\0", 2));
+        bool eof = end != std::string_view::npos && line[end] == '\x1a';
+        line = line.substr(0, end);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        result = run_line(line, io, depth + 1);
+        if (eof) break;
+    }
+    return result;
+}
+
 bool iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -49,33 +69,43 @@ void log_line(const char* line) {
     ::close(fd);
 }
 
+// The whole batch file, read before any of its lines runs, so that nothing a
+// command writes (an extraction over the batch itself) changes the lines
+// still to run. Only a regular file is read; a batch larger than this is no
+// batch of ours.
+constexpr off_t kMaxBatchBytes = off_t{64} << 20;
+
+bool read_batch(const std::string& host, std::string& text) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxBatchBytes;
+    char chunk[1 << 16];
+    while (ok) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+        ok = text.size() <= static_cast<size_t>(kMaxBatchBytes);
+    }
+    ::close(fd);
+    return ok;
+}
+
 int run_batch(const std::string& host, const Io& io, int depth) {
     if (depth >= kMaxBatchDepth) {
         cmd::say(io, "Batch files nested too deeply - " + host);
         return 1;
     }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) {
+    std::string text;
+    if (!read_batch(host, text)) {
         cmd::say(io, "Cannot run " + host);
         return 126;
     }
-    int result = 0;
-    char* buf = nullptr;
-    size_t cap = 0;
-    ssize_t n;
-    while ((n = ::getline(&buf, &cap, f)) >= 0) {
-        std::string_view line(buf, static_cast<size_t>(n));
-        // Ctrl+Z ends a DOS text file; a NUL ends the line.
-        size_t end = line.find_first_of(std::string_view("\x1a\0", 2));
-        bool eof = end != std::string_view::npos && line[end] == '\x1a';
-        line = line.substr(0, end);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        result = run_line(line, io, depth + 1);
-        if (eof) break;
-    }
-    std::free(buf);
-    std::fclose(f);
-    return result;
+    return run_batch_text(text, io, depth);
 }
 
 // "cd..", "cd\dark", "dir/b", "echo.": DOS ends a built-in's name at these.

@@ -161,7 +161,7 @@ TEST(DamagedArchive, UnsafeNamesAreEscapedAndFlaggedInTheDescription) {
     int flagged = 0;
     for (const std::string& line : gobtest::lines(described.out))
         flagged += line.find("(unsafe name)") != std::string::npos;
-    EXPECT_EQ(flagged, 1);  // the control characters make a plain, if odd, name
+    EXPECT_EQ(flagged, 2);  // control characters make an unsafe name too
 
     // Neither the listing nor the batch carries a name that breaks its line.
     auto names = tool("arclist", {"arc.gob", "/r"}, dir.path());

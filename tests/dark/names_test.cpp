@@ -14,7 +14,7 @@ dark::GOB_INDEX_ENTRY entry_of(const std::string& bytes) {
     return e;
 }
 
-TEST(PlainName, OnlyNamesThatStayInTheCurrentDirectory) {
+TEST(PlainName, OnlyNamesThatStayInTheCurrentDirectoryAndOneWord) {
     struct Case {
         std::string name;
         bool plain;
@@ -32,7 +32,21 @@ TEST(PlainName, OnlyNamesThatStayInTheCurrentDirectory) {
         {"..\\X", false},
         {"C:X", false},
         {"/ETC", false},
-        {"A B", true},
+        {"A B", false},
+        {"A\tB", false},
+        {"A|B", false},
+        {"A<B", false},
+        {"A>B", false},
+        {"A\"B", false},
+        {"%PATH%", false},
+        {"A\nB", false},
+        {"A\rB", false},
+        {"\x1b]0;T", false},
+        {"A\x7f", false},
+        {"A\x1f", false},
+        {"A\x80\xff", true},
+        {"GOBX$$$.BAT", true},
+        {"~!#&'()-@^_", true},
         {std::string("A\0B", 3), false},
     };
     for (const Case& c : cases) {

@@ -229,6 +229,23 @@ TEST(BatchFiles, ABatchThatStartsItselfEnds) {
     EXPECT_EQ(r.out.size(), std::string("round\n").size() * 16);
 }
 
+TEST(BatchFiles, WhatALineWritesOverTheBatchDoesNotRun) {
+    Sandbox box;
+    // The batch is longer than a read buffer, and its first line replaces it
+    // with lines of a payload: a reader carrying on at its old offset would
+    // run them.
+    std::string payload;
+    while (payload.size() < 20000) payload += "echo payload > PWNED\r\n";
+    write_file(box / "NEW.TXT", payload);
+    std::string batch = "copy NEW.TXT RUN.BAT > NUL\r\n";
+    while (batch.size() < 12000) batch += "rem " + std::string(60, '-') + "\r\n";
+    write_file(box / "RUN.BAT", batch + "echo second > second.txt\r\n");
+    auto r = box.run({"run"});
+    EXPECT_FALSE(fs::exists(box / "PWNED")) << r.err;
+    EXPECT_EQ(read_file(box / "second.txt"), "second\n");
+    EXPECT_EQ(read_file(box / "RUN.BAT"), payload);
+}
+
 TEST(Log, EveryLineAsReceived) {
     Sandbox box;
     fs::path log = box / "commands.log";
