@@ -64,9 +64,7 @@ bool cells_fit(int bm, texture::BM_HEADER header, int cells, const std::string& 
     const long start = dos::lseek(bm, 0, SEEK_CUR);
     bool ok = true;
     for (int k = 1; k <= cells && ok; ++k) {
-        std::array<std::uint8_t, texture::BM_CELL_HEADER_SIZE> raw{};
-        texture::read_pieces(bm, raw.data(), texture::BM_CELL_HEADER_SIZE);
-        texture::overlay_cell_header(header, raw);
+        texture::read_cell_header(bm, header);
         if (header.WIDTH < 0 || header.HEIGHT < 0) {
             std::printf("Cell %d of %s has a negative size (%d x %d), nothing done\n", k,
                         dos::printable(bm_name).c_str(), header.WIDTH, header.HEIGHT);

@@ -122,11 +122,15 @@ long read_simple_data(int handle, std::uint8_t* buffer);
 // skipped CELL_TABLE.
 ANIMATION read_animation(int handle);
 void skip_cell_table(int handle, ANIMATION animation, int cells);
-// Reads one cell: its 28-byte header over bytes 4..31 of header, then, when
-// cell_fits, its WIDTH * HEIGHT pixels into buffer (which must hold
-// MAX_CELL_PIXELS bytes; bytes not in the file are zeroed). Returns false
-// (pixels not read, the file left after the cell header) for a cell that
-// does not fit.
+// Reads a cell's 28-byte header over bytes 4..31 of header, as a plain read
+// into that copy does: the bytes the file no longer holds keep what the last
+// cell header put there (a missing cell repeats the last header read).
+void read_cell_header(int handle, BM_HEADER& header);
+// Reads one cell: read_cell_header, then, when cell_fits, its WIDTH * HEIGHT
+// pixels into buffer (which must hold MAX_CELL_PIXELS bytes; the bytes the
+// file no longer holds keep what the previous cell left in the buffer).
+// Returns false (pixels not read, the file left after the cell header) for a
+// cell that does not fit.
 bool read_cell(int handle, BM_HEADER& header, std::uint8_t* buffer);
 
 // ---- Compressed BM ----------------------------------------------------------

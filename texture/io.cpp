@@ -1,7 +1,6 @@
 // Buffers, transfers in pieces, and the sequential readers of BM files.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "platform/dos/dos.hpp"
@@ -57,15 +56,18 @@ void skip_cell_table(int handle, ANIMATION animation, int cells) {
     dos::lseek(handle, cell_table_size(animation, cells), SEEK_CUR);
 }
 
-bool read_cell(int handle, BM_HEADER& header, std::uint8_t* buffer) {
+void read_cell_header(int handle, BM_HEADER& header) {
+    const auto whole = serialize_bm_header(header);
     std::array<std::uint8_t, BM_CELL_HEADER_SIZE> raw{};
+    std::copy(whole.begin() + 4, whole.end(), raw.begin());
     read_pieces(handle, raw.data(), BM_CELL_HEADER_SIZE);
     overlay_cell_header(header, raw);
+}
+
+bool read_cell(int handle, BM_HEADER& header, std::uint8_t* buffer) {
+    read_cell_header(handle, header);
     if (!cell_fits(header)) return false;
-    const long n = pixel_count(header);
-    const long got = read_pieces(handle, buffer, n);
-    // A short file supplies zeros, not the previous cell's pixels.
-    std::memset(buffer + got, 0, static_cast<std::size_t>(n - got));
+    read_pieces(handle, buffer, pixel_count(header));
     return true;
 }
 

@@ -190,6 +190,21 @@ TEST_F(Texout, ShortBmSuppliesZeros) {
     EXPECT_EQ(Bytes(out.begin() + 1078, out.end()), (Bytes{8, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(Texout, TruncatedMultipleBmKeepsWhatThePreviousCellLeft) {
+    // Cell 2 is cut after its first pixel, cell 3 is missing: the rest of cell
+    // 2 is what cell 1 left in the buffer, and cell 3 repeats cell 2.
+    write("IN.BM", bmtest::multiple_bm(
+                       40, 3, 0, 9, {bmtest::cell(2, 2, {1, 2, 3, 4}), bmtest::cell(2, 2, {9})}));
+    ASSERT_EQ(texout(dir, {"IN.BM", "T.PAL", "W.BMP"}).exit_code, 0);
+    Bytes first = texout_test::bmp_headers(2, 2, 8, pal);
+    bmtest::append(first, {1, 3, 0, 0, 2, 4, 0, 0});
+    Bytes cut = texout_test::bmp_headers(2, 2, 8, pal);
+    bmtest::append(cut, {9, 3, 0, 0, 2, 4, 0, 0});
+    EXPECT_EQ(read("W.B01"), first);
+    EXPECT_EQ(read("W.B02"), cut);
+    EXPECT_EQ(read("W.B03"), cut);
+}
+
 TEST_F(Texout, LargestImageIsWrittenInPieces) {
     // 400 x 350 = 140000 bytes: read and written in pieces of 60000.
     write("IN.BM", bmtest::simple_bm(400, 350, bmtest::ramp(140000, 0, 3)));

@@ -123,7 +123,6 @@ std::vector<ReadCell> read_cells(const bmtest::Bytes& file, texture::ANIMATION& 
     std::vector<ReadCell> cells;
     auto buffer = texture::allocate_buffer(texture::BM_BUFFER_SIZE);
     for (int k = 1; k <= n; ++k) {
-        std::fill_n(buffer.get(), texture::MAX_CELL_PIXELS, 0xAB);
         const bool fits = texture::read_cell(fd, header, buffer.get());
         const long count = fits ? texture::pixel_count(header) : 0;
         cells.push_back(
@@ -157,18 +156,49 @@ TEST(MultipleBm, CellsAfterTheSkippedTable) {
     }
 }
 
-TEST(MultipleBm, ShortAndOversizedCells) {
-    // The last cell is cut short: its missing pixels are zeros.
-    auto file = bmtest::multiple_bm(40, 2, 0, 9,
-                                    {bmtest::cell(2, 2, {1, 2, 3, 4}), bmtest::cell(2, 3, {9})});
-    texture::ANIMATION animation = 0;
-    auto cells = read_cells(file, animation);
-    ASSERT_EQ(cells.size(), 2u);
-    EXPECT_EQ(cells[1].pixels, (bmtest::Bytes{9, 0, 0, 0, 0, 0}));
+TEST(MultipleBm, ShortAndMissingCellsKeepWhatTheReadsBefore) {
+    // The reads are sequential into one zero-filled buffer and one header copy:
+    // what the file no longer holds stays as the previous cell left it.
+    const bmtest::Bytes first = bmtest::cell(2, 2, {1, 2, 3, 4});
+    bmtest::Bytes cut_header = bmtest::cell(3, 1, {});
+    cut_header.resize(2);  // only the width of the third cell
+    struct Case {
+        const char* what;
+        bmtest::Bytes file;
+        std::vector<ReadCell> expected;
+    };
+    const std::vector<Case> cases = {
+        {"second cell cut short",
+         bmtest::multiple_bm(40, 2, 0, 9, {first, bmtest::cell(2, 3, {9})}),
+         {{2, 2, {1, 2, 3, 4}, true}, {2, 3, {9, 2, 3, 4, 0, 0}, true}}},
+        {"third cell missing",
+         bmtest::multiple_bm(40, 3, 0, 9, {first, bmtest::cell(1, 3, {7, 8, 9})}),
+         {{2, 2, {1, 2, 3, 4}, true}, {1, 3, {7, 8, 9}, true}, {1, 3, {7, 8, 9}, true}}},
+        {"third header cut after its width",
+         bmtest::multiple_bm(40, 3, 0, 9, {first, bmtest::cell(1, 3, {7, 8, 9}), cut_header}),
+         {{2, 2, {1, 2, 3, 4}, true},
+          {1, 3, {7, 8, 9}, true},
+          {3, 3, {7, 8, 9, 4, 0, 0, 0, 0, 0}, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        texture::ANIMATION animation = 0;
+        const auto cells = read_cells(c.file, animation);
+        ASSERT_EQ(cells.size(), c.expected.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            SCOPED_TRACE(k + 1);
+            EXPECT_EQ(cells[k].w, c.expected[k].w);
+            EXPECT_EQ(cells[k].h, c.expected[k].h);
+            EXPECT_EQ(cells[k].pixels, c.expected[k].pixels);
+        }
+    }
+}
 
+TEST(MultipleBm, OversizedCellIsNotRead) {
     // A cell of more than 65535 pixels is not read.
-    file = bmtest::multiple_bm(40, 1, 0, 9, {bmtest::cell(256, 256, {})});
-    cells = read_cells(file, animation);
+    const auto file = bmtest::multiple_bm(40, 1, 0, 9, {bmtest::cell(256, 256, {})});
+    texture::ANIMATION animation = 0;
+    const auto cells = read_cells(file, animation);
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_FALSE(cells[0].fits);
 }
