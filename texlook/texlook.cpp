@@ -105,7 +105,8 @@ int texlook_main(int argc, const char* const* argv) {
     }
 
     path = settings.palette;
-    const int pal = dos::open(path, dos::RDONLY | dos::BINARY);
+    // A directory is no palette: DOS would not open it either.
+    const int pal = dos::is_directory(path) ? -1 : dos::open(path, dos::RDONLY | dos::BINARY);
     if (pal < 0) return report_missing(path);
 
     int driver = bgi::installuserdriver(settings.driver.c_str(), nullptr);
