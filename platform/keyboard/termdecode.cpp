@@ -206,7 +206,12 @@ Decoded plain(const unsigned char* p, std::size_t n, bool complete, Mod mod) {
         return key_result(static_cast<std::size_t>(len), key);
     }
     if (mod == Mod::None) {
-        if (b == 0) return named(1, "Space", Mod::None);  // ^@ has no DOS code of its own here
+        // NUL is what a terminal sends for both Ctrl+2 and Ctrl+Space: the BIOS
+        // gives Ctrl+2 as extended code 3.
+        if (b == 0) {
+            char_key('2', Mod::Ctrl, key);
+            return key_result(1, key);
+        }
         key.ch = b;
         return key_result(1, key);
     }

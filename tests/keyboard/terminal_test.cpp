@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/keyboard/pty.hpp"
 #include "tests/support/support.hpp"
@@ -11,7 +12,7 @@
 namespace {
 
 struct Sequence {
-    const char* bytes;
+    std::string_view bytes;
     int vk;
 };
 
@@ -59,6 +60,7 @@ const Sequence kXterm[] = {
     {"\t", 9},
     {"q", 113},
     {"\x01", 1},
+    {std::string_view("\0", 1), 0},  // Ctrl+2 and Ctrl+Space
     {"\xc3\xa9", 130},
 };
 
@@ -66,7 +68,7 @@ TEST(TerminalKeys, XtermSequencesGiveTheirVirtualKeys) {
     test::PtyProgram probe({KEYPROBE, "-r"});
     ASSERT_TRUE(probe.wait_for("ready\r\n"));
     for (const Sequence& s : kXterm) {
-        probe.type(s.bytes);
+        probe.type(std::string(s.bytes));
         EXPECT_EQ(probe.next_line(), std::to_string(s.vk)) << testing::PrintToString(s.bytes);
     }
 }
