@@ -121,7 +121,7 @@ void draw_menu_box() {
 }
 
 void draw_menu_copyright() {
-    text_at(20, "  for the modders of DF levels");
+    text_at(20, "  BRELK for Linux");
 }
 
 void draw_menu_footer() {

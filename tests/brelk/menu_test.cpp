@@ -9,11 +9,11 @@ namespace {
 
 // The main menu's lines, at OUT_X = 208 and OUT_Y = 140 + the offset.
 const std::vector<std::pair<int, std::string>> kMainMenu = {
-    {8, " BRELK Main MENU v 2.14.00"},  {50, " [F].  Full   .GOB Extract"},
-    {65, " [G].  Single .GOB Extract"}, {80, " [L].  Levels  Menu"},
-    {95, " [T].  Special Text Files"},  {110, " [V].  Viewers Menu"},
-    {140, " [X].  Launch DF"},          {173, " [Z].  OS Shell"},
-    {188, "[Esc]  Exit BRELK"}};
+    {8, " BRELK Main MENU v 2.14.00"},  {20, "  BRELK for Linux"},
+    {50, " [F].  Full   .GOB Extract"}, {65, " [G].  Single .GOB Extract"},
+    {80, " [L].  Levels  Menu"},        {95, " [T].  Special Text Files"},
+    {110, " [V].  Viewers Menu"},       {140, " [X].  Launch DF"},
+    {173, " [Z].  OS Shell"},           {188, "[Esc]  Exit BRELK"}};
 
 TEST(MainMenu, ScreenAt640x480) {
     Install in;
