@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brelk/brelk.hpp"
+#include "brelk/command.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/exit/exit.hpp"
 #include "toolkit/toolkit.hpp"
@@ -98,6 +99,22 @@ void remove_lock() {
     g_lock_path.clear();
 }
 
+namespace {
+
+// The menus return to BRELK's directory with "cd DIR": a directory that
+// line cannot hold (or that would change it) is refused now, not in a menu
+// later.
+void refuse_unreachable(const std::string& dir) {
+    char line[COMMAND_SIZE];
+    std::string why;
+    if (format_command(line, sizeof line, why, "cd %s", {dir})) return;
+    std::printf("BRELK can't work from %s:\n%s\n", dir.c_str(), why.c_str());
+    std::printf("Move BRELK to a directory with a shorter, plain name.\n\n");
+    fail(60);
+}
+
+}  // namespace
+
 void find_golden_path(const char* argv0) {
     // The split parts, as DOS gave them; the full GOB menu reuses the buffers.
     dos::fnsplit(argv0, fns_drive, fns_dir, fns_fname, fns_ext);
@@ -110,7 +127,10 @@ void find_golden_path(const char* argv0) {
     std::string dos_cwd = dos::getcwd();
     bool on_drive = dos_cwd.size() >= 2 && std::isalpha(static_cast<unsigned char>(dos_cwd[0])) &&
                     dos_cwd[1] == ':';
-    if (on_drive && without_trailing_separator(cwd.lexically_normal().string()) == dir) {
+    const bool dos_form =
+        on_drive && without_trailing_separator(cwd.lexically_normal().string()) == dir;
+    refuse_unreachable(dos_form ? dos_cwd : dir);
+    if (dos_form) {
         copy_text(golden_path, GOLDEN_PATH_SIZE, dos_cwd.c_str());
         std::snprintf(golden_path_drive, GOLDEN_DRIVE_SIZE, "%.2s", dos_cwd.c_str());
     } else {

@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     if (lock_exists()) {
         std::printf("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
-        std::printf("[if you're getting this erroneously, delete the file BRELK.RUN]\n\n");
+        std::printf("[if you're getting this erroneously, delete the file brelk.run]\n\n");
         return 50;
     }
     create_lock();

@@ -28,7 +28,7 @@ TEST(Startup, AnotherInstanceKeepsItsLock) {
     EXPECT_EQ(r.exit_code, 50);
     EXPECT_EQ(r.out,
               "BRELK is already RUNNING!\n Please quit the shell.\n\n"
-              "[if you're getting this erroneously, delete the file BRELK.RUN]\n\n");
+              "[if you're getting this erroneously, delete the file brelk.run]\n\n");
     EXPECT_EQ(test::read_file(in.brelk() / "brelk.run"), "BRELK is already RUNNING!");
 }
 
@@ -67,6 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
                 40,
                 kIncoherent}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Startup, DirectoryTooLongToReturnToIsRefused) {
+    // The menus return with "cd DIR", a command line of at most 126
+    // characters: a directory of 123 characters is fine, one of 124 is not.
+    Install in;
+    for (const std::size_t length : {std::size_t{123}, std::size_t{124}}) {
+        SCOPED_TRACE(length);
+        fs::path dir = in.root() / ("long" + std::to_string(length));
+        const std::size_t base = dir.string().size() + 1;
+        ASSERT_LT(base, length);
+        dir /= std::string(length - base, 'd');
+        ASSERT_EQ(dir.string().size(), length);
+        fs::create_directories(dir);
+        test::write_file(dir / "BRELK.INI", "[INSTALLED]\r\nDIR=" + in.game().string() +
+                                                "\r\n[BRELK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n");
+        fs::create_symlink(test::program("brelk"), dir / "brelk");
+        const auto r = test::run(
+            {(dir / "brelk").string()},
+            {.cwd = dir, .env = {{"BRELK_KEYS", "{Esc}"}, {"BRELK_KEYS_FILE", std::nullopt}}});
+        if (length == 123) {
+            EXPECT_EQ(r.exit_code, 0) << r.out;
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.exit_code, 60);
+            EXPECT_TRUE(r.out.starts_with("BRELK can't work from " + dir.string() + ":\n"))
+                << r.out;
+            EXPECT_TRUE(
+                r.out.ends_with("Move BRELK to a directory with a shorter, plain name.\n\n"))
+                << r.out;
+        }
+        EXPECT_FALSE(fs::exists(dir / "brelk.run"));
+    }
+}
 
 TEST(Startup, FallsBackToTheDefaultDriverForBothValues) {
     Install in;
