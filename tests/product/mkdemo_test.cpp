@@ -63,8 +63,10 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
         EXPECT_NE(ini.find(std::string(section) + "\n"), std::string::npos) << section;
     EXPECT_NE(ini.find("DIR=C:\\DARK\n"), std::string::npos);
 
-    // Every line of the archive pick list starts with one of the four names.
+    // Every line of the archive pick list starts with one of the four names
+    // and fits the picker's 38 characters (a box 318 pixels wide), uncut.
     for (const auto& l : lines(test::read_file(brelk() / "brqdata" / "gobs.brq"))) {
+        EXPECT_LE(l.size(), 38u) << l;
         std::string first = l.substr(0, l.find(' '));
         EXPECT_TRUE(first == "DARK" || first == "TEXTURES" || first == "SPRITES" ||
                     first == "SOUNDS")

@@ -63,10 +63,10 @@ void make_brelk_dir(const fs::path& brelk, const fs::path& bin, const mkdemo::Se
     if (!mkdemo::write_text(brelk / "BRELK.INI", mkdemo::brelk_ini(s)))
         fail("cannot write BRELK.INI");
     if (!mkdemo::write_text(brelk / "brqdata" / "gobs.brq",
-                            "DARK      dark.gob: levels, texts, palettes, objects\n"
+                            "DARK      dark.gob: levels and texts\n"
                             "TEXTURES  textures.gob: .BM textures\n"
-                            "SPRITES   sprites.gob: .FME frames and .WAX sprites\n"
-                            "SOUNDS    sounds.gob: .VOC sounds and .GMD music\n"))
+                            "SPRITES   sprites.gob: .FME, .WAX\n"
+                            "SOUNDS    sounds.gob: .VOC, .GMD\n"))
         fail("cannot write gobs.brq");
     write(brelk / "dark" / "brelk.pal", mkdemo::make_palette(0));
     if (!mkdemo::write_text(brelk / "brqplus" / "README.TXT",
