@@ -3,6 +3,7 @@
 // current directory.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ Bytes with_directory(std::int64_t count, std::vector<Entry> extra = {}, bool goo
 TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
     Bytes outside = with_directory(2);
     gobtest::put32(outside, 4, 0x7ffffff0);
+    // The directory of three entries lacks the last byte of the third.
+    Bytes one_short = with_directory(3, {{8, 5, "THIRD"}});
+    one_short.pop_back();
     struct Case {
         const char* what;
         Bytes archive;
@@ -44,7 +48,8 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
         int names_exit;         // arclist /r
         std::vector<std::string> pull;
         std::set<std::string> extracted;
-        std::string pull_err;  // part of pullfile's messages
+        std::string pull_err;  // part of pullfile's messages; empty: no message at all
+        std::map<std::string, std::string> contents;  // extracted bytes beyond GOOD1, GOOD2
     } cases[] = {
         {"truncated directory",
          with_directory(5),
@@ -52,6 +57,13 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
          3,
          {"GOOD1", "GOOD2", "THIRD"},
          {"GOOD1", "GOOD2"},
+         "\"THIRD\" not found"},
+        {"directory one byte short",
+         one_short,
+         "runs past the end of the file: 2 of 3 entries",
+         3,
+         {"GOOD1", "THIRD"},
+         {"GOOD1"},
          "\"THIRD\" not found"},
         {"huge count",
          with_directory(0x7fffffff),
@@ -94,7 +106,8 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
          0,
          {"OVER.DAT"},
          {"OVER.DAT"},
-         ""},
+         "",
+         {{"OVER.DAT", "llowor"}}},
         {"unsafe names",
          with_directory(8, {{8, 5, "../EVIL"},
                             {8, 5, ".."},
@@ -137,8 +150,13 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
             }(),
             dir / "work");
         EXPECT_EQ(pulled.exit_code, c.pull_err.empty() ? 0 : 3) << pulled.err;
-        EXPECT_NE(pulled.err.find(c.pull_err), std::string::npos) << pulled.err;
+        if (c.pull_err.empty())
+            EXPECT_EQ(pulled.err, "");
+        else
+            EXPECT_NE(pulled.err.find(c.pull_err), std::string::npos) << pulled.err;
         EXPECT_EQ(listing(dir / "work"), c.extracted);
+        for (const auto& [name, bytes] : c.contents)
+            EXPECT_EQ(test::read_file(dir / "work" / name), bytes) << name;
         EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"arc.gob", "work"}));
         if (c.extracted.count("GOOD1")) {
             EXPECT_EQ(test::read_file(dir / "work" / "GOOD1"), "hello");

@@ -56,6 +56,41 @@ TEST_F(Drives, DriveLettersMapToTheirDirectories) {
     EXPECT_TRUE(dos::exists("C:\\DARK\\DARK.GOB"));
 }
 
+// ".." at a drive's root stays at the root: whatever the form, a file of the
+// same name just outside the drive is never the one opened.
+TEST_F(Drives, DotDotAtADrivesRootNeverLeavesTheDrive) {
+    test::write_file(tmp_ / "SECRET.TXT", "outside");
+    test::write_file(tmp_ / "c/SECRET.TXT", "c root");
+    test::write_file(tmp_ / "ddrive/SECRET.TXT", "d root");
+    struct Case {
+        const char* cd;  // made current first
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"C:\\", "C:\\..\\SECRET.TXT", "c root"},
+        {"C:\\", "C:..\\SECRET.TXT", "c root"},
+        {"C:\\", "\\..\\..\\SECRET.TXT", "c root"},
+        {"C:\\", "D:\\..\\SECRET.TXT", "d root"},
+        {"C:\\", "D:..\\..\\SECRET.TXT", "d root"},
+        {"D:\\SUB", "\\..\\..\\SECRET.TXT", "d root"},
+        {"D:\\SUB", "D:..\\..\\..\\SECRET.TXT", "d root"},
+        {"D:\\SUB", "C:\\..\\..\\SECRET.TXT", "c root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cd) + " then " + c.name);
+        dos::reset_drives();
+        ASSERT_TRUE(dos::set_drive(c.cd[0]));
+        ASSERT_TRUE(dos::chdir(c.cd));
+        std::FILE* f = dos::fopen(c.name, "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[16] = {};
+        size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        EXPECT_EQ(std::string(buf, n), c.content);
+        fs::current_path(tmp_.path());
+    }
+}
+
 TEST_F(Drives, UnmappedDriveIsNotReady) {
     EXPECT_EQ(dos::resolve("E:\\X.TXT"), "");
     EXPECT_FALSE(dos::exists("E:\\"));

@@ -168,4 +168,45 @@ TEST(Text, TypeEchoRem) {
     EXPECT_FALSE(fs::exists(box / "made.txt"));
 }
 
+// A missing or refused operand: every built-in gives a non-zero result and
+// says what went wrong, naming the operand where its message has room for it.
+TEST(Builtins, MissingOrRefusedOperandsFail) {
+    struct Case {
+        std::string line, err;
+    };
+    const Case cases[] = {
+        {"cd nodir", "Invalid directory"},
+        {"cd here.txt", "Invalid directory"},
+        {"E:", "Drive E: is not ready"},
+        {"dir /B missing.*", "File not found"},
+        {"sort missing.txt", "File not found - missing.txt"},
+        {"sort < missing.txt", "File not found - missing.txt"},
+        {"copy missing.txt x.txt", "File not found - missing.txt"},
+        {"copy here.txt here.txt", "File cannot be copied onto itself - here.txt"},
+        {"del missing.txt", "File not found - missing.txt"},
+        {"md sub", "Unable to create directory - sub"},
+        {"rd missing", "directory not empty - missing"},
+        {"rd here.txt", "directory not empty - here.txt"},
+        {"move missing.txt sub", "File not found - missing.txt"},
+        {"ren missing.txt y.txt", "Duplicate file name or file not found"},
+        {"ren here.txt sub", "Duplicate file name or file not found - here.txt"},
+        {"type missing.txt", "File not found - missing.txt"},
+        {"type here.txt missing.txt", "File not found - missing.txt"},
+        {"echo x >", "Syntax error"},
+        {"| sort", "Syntax error"},
+        {"echo x |", "Syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Sandbox box;
+        write_file(box / "here.txt", "x");
+        fs::create_directories(box / "sub");
+        auto r = box.run({c.line});
+        EXPECT_NE(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(has(r.err, c.err)) << r.err;
+        EXPECT_FALSE(has(r.err, "[rc 0]")) << r.err;
+        EXPECT_EQ(read_file(box / "here.txt"), "x");
+    }
+}
+
 }  // namespace
