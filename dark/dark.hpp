@@ -148,8 +148,8 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
                 std::int32_t piece_bytes = COPY_PIECE_BYTES);
 
 // Writes a new archive through a temporary file beside it, renamed into place
-// by finish(): a failure, or a writer dropped before finish(), leaves no
-// archive under the final name and removes the temporary file.
+// by finish(): a failure, or a writer dropped before finish(), leaves the
+// archive under the final name as it was and removes the temporary file.
 class ArchiveWriter {
   public:
     ArchiveWriter() = default;
@@ -178,7 +178,6 @@ class ArchiveWriter {
     bool flush();
 
     std::string archive_;
-    std::string temp_;
     int handle_ = -1;
     std::int32_t offset_ = GOB_BEGIN_SIZE;
     std::vector<GOB_INDEX_ENTRY> entries_;

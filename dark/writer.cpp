@@ -1,5 +1,6 @@
-// A new archive written through a temporary file: the header, the entries'
-// data one after another, then the directory; renamed into place at the end.
+// A new archive written through the one writer: the header, the entries'
+// data one after another, then the directory; the archive replaces the old
+// one at the close, and a failure leaves the old one as it was.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -43,19 +44,14 @@ bool ArchiveWriter::flush() {
 void ArchiveWriter::abandon() {
     buffered_ = 0;
     if (handle_ >= 0) {
-        dos::close(handle_);
+        dos::discard(handle_);
         handle_ = -1;
-    }
-    if (!temp_.empty()) {
-        dos::remove(temp_);
-        temp_.clear();
     }
 }
 
 bool ArchiveWriter::begin(std::string_view archive) {
     abandon();
     archive_ = std::string(archive);
-    temp_ = archive_ + ".$$$";
     entries_.clear();
     error_.clear();
     offset_ = GOB_BEGIN_SIZE;
@@ -65,11 +61,8 @@ bool ArchiveWriter::begin(std::string_view archive) {
         buffer_.reset(new (std::nothrow) char[kBufferBytes]);
         if (!buffer_) return fail("there is no memory to write " + archive_);
     }
-    handle_ = dos::open(temp_, dos::RDWR | dos::CREAT | dos::TRUNC | dos::BINARY);
-    if (handle_ < 0) {
-        temp_.clear();
-        return fail("cannot create " + archive_);
-    }
+    handle_ = dos::open(archive_, dos::RDWR | dos::CREAT | dos::TRUNC | dos::BINARY);
+    if (handle_ < 0) return fail("cannot create " + archive_);
     // The header's MASTERX is filled in when the directory's place is known.
     GOB_BEGIN begin{GOB_MAGIC, 0};
     unsigned char bytes[GOB_BEGIN_SIZE];
@@ -138,8 +131,6 @@ bool ArchiveWriter::finish() {
     int h = handle_;
     handle_ = -1;
     if (dos::close(h) != 0) return fail("cannot write " + archive_);
-    if (dos::rename(temp_, archive_) != 0) return fail("cannot rename into " + archive_);
-    temp_.clear();
     return true;
 }
 

@@ -59,9 +59,20 @@ void reset_drives();
 
 // ---- Streams ----------------------------------------------------------------
 
-// Opens a stream; mode as for fopen ("rt", "wt", "rb", "r+b", "ab", ...).
+// Opens a stream; mode as for fopen ("rt", "wt", "rb", "r+b", "ab", "wx", ...).
 // Modes with w or a create the file through resolve_new.
+// - "w": the data go to `.NAME.brelk-tmp` beside the file, which std::fclose
+//   renames over it; std::fclose then gives 0 only when the file was replaced
+//   (a failed write or rename leaves the old file whole and no temporary).
+//   A link at the name is replaced, not followed. "x": the file must not exist.
+// - "a": appends to a regular file (made when missing); "r+" changes one in
+//   place; neither follows a link.
+// - "r": regular files only, opened without blocking (a FIFO or a device is
+//   refused). NUL is the null device in every mode.
 std::FILE* fopen(std::string_view name, const char* mode);
+// Closes a stream of fopen without replacing the file: a "w" stream's data are
+// dropped and the old file stays as it was. 0, or -1 for a null stream.
+int discard(std::FILE* stream);
 // Text-mode line reading: like fgets, but a CR right before the LF is not
 // part of the line (the LF is kept, as a DOS text stream gives it).
 char* fgets(char* buf, int size, std::FILE* stream);
@@ -83,14 +94,24 @@ enum OpenFlags : int {
     TEXT = 0x4000,    // likewise
 };
 
-// Returns a handle (>= 0) or -1. `mode` is the permission of a created file.
+// Returns a handle (>= 0, the host's file descriptor) or -1. `mode` is the
+// permission of a created file. With TRUNC the data go to a temporary file
+// that close renames over the name, as fopen's "w" (EXCL: the name must not
+// exist then). Without TRUNC, writes change a regular file in place and follow
+// no link (CREAT | EXCL creates it there exclusively). Reading takes regular
+// files only, opened without blocking.
 int open(std::string_view name, int flags, int mode = 0666);
 // Read and write return the bytes moved, or -1.
 long read(int handle, void* buffer, unsigned long size);
 long write(int handle, const void* buffer, unsigned long size);
 // whence: SEEK_SET, SEEK_CUR, SEEK_END. Returns the new position or -1.
 long lseek(int handle, long offset, int whence);
+// Closes a handle. For one opened with TRUNC: 0 only when the file was
+// replaced; after a failed or short write of dos::write or a failed rename the
+// old file stays and -1 is returned.
 int close(int handle);
+// Closes a handle without replacing the file (TRUNC: the old file stays).
+int discard(int handle);
 // The file's length in bytes, or -1.
 long filelength(int handle);
 

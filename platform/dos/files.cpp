@@ -1,4 +1,5 @@
-// Streams, handles and whole-file operations, every name through the resolver.
+// Streams, handles and whole-file operations, every name through the resolver
+// and every write through the one writer (output.hpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,13 +8,22 @@
 #include <cstring>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos {
 
+// "w" writes a replacement through the one writer; "a" appends and "r+"
+// changes in place, neither following a link; "r" takes regular files only.
 std::FILE* fopen(std::string_view name, const char* mode) {
-    if (!mode) return nullptr;
-    bool creates = std::strchr(mode, 'w') || std::strchr(mode, 'a');
+    if (!mode || !std::strchr("rwa", mode[0])) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const char kind = mode[0];
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    const bool exclusive = std::strchr(mode, 'x') != nullptr;
+    const bool creates = kind != 'r';
     detail::Resolved r = detail::resolve_full(name, creates);
     const std::string& host = r.host;
     if (host.empty()) {
@@ -24,12 +34,28 @@ std::FILE* fopen(std::string_view name, const char* mode) {
     char m[8];
     size_t n = 0;
     for (const char* p = mode; *p && n + 1 < sizeof m; ++p)
-        if (*p != 't') m[n++] = *p;
+        if (*p != 't' && *p != 'x') m[n++] = *p;
     m[n] = 0;
+    if (r.null_device) return std::fopen(host.c_str(), m);
     if (creates && !r.listing_checked) detail::before_change(host);
-    std::FILE* f = std::fopen(host.c_str(), m);
-    if (f && creates) detail::after_created(host);
+    if (kind == 'w') {
+        int fd = detail::open_replacement(host, plus, exclusive, 0666);
+        return fd < 0 ? nullptr : detail::replacement_stream(fd, m);
+    }
+    int fd = kind == 'a' ? detail::open_append(host, plus, 0666)
+                         : detail::open_in_place(host, plus ? O_RDWR : O_RDONLY, false, false, 0);
+    if (fd < 0) return nullptr;
+    if (kind == 'a') detail::after_created(host);
+    std::FILE* f = ::fdopen(fd, m);
+    if (!f) ::close(fd);
     return f;
+}
+
+int discard(std::FILE* stream) {
+    if (!stream) return -1;
+    detail::drop_at_close(stream);
+    std::fclose(stream);
+    return 0;
 }
 
 long read_line(char* buf, int size, std::FILE* stream) {
@@ -62,33 +88,32 @@ char* fgets(char* buf, int size, std::FILE* stream) {
     return read_line(buf, size, stream) < 0 ? nullptr : buf;
 }
 
+// TRUNC writes a replacement through the one writer; APPEND and the other
+// writes change the file in place without following a link; reading takes
+// regular files only.
 int open(std::string_view name, int flags, int mode) {
-    int f = 0;
-    switch (flags & 3) {
-        case WRONLY:
-            f = O_WRONLY;
-            break;
-        case RDWR:
-            f = O_RDWR;
-            break;
-        default:
-            f = O_RDONLY;
-            break;
-    }
-    if (flags & CREAT) f |= O_CREAT;
-    if (flags & TRUNC) f |= O_TRUNC;
-    if (flags & EXCL) f |= O_EXCL;
-    if (flags & APPEND) f |= O_APPEND;
-    detail::Resolved r = detail::resolve_full(name, (flags & CREAT) != 0);
+    const int access = (flags & 3) == WRONLY ? O_WRONLY : (flags & 3) == RDWR ? O_RDWR : O_RDONLY;
+    const bool create = (flags & CREAT) != 0;
+    detail::Resolved r = detail::resolve_full(name, create);
     const std::string& host = r.host;
     if (host.empty()) {
         errno = ENOENT;
         return -1;
     }
+    if (r.null_device) return ::open(host.c_str(), access | O_CLOEXEC);
     // The resolution itself may have found the directory's listing current.
-    if ((flags & CREAT) && !r.listing_checked) detail::before_change(host);
-    int h = ::open(host.c_str(), f | O_CLOEXEC, mode);
-    if (h >= 0 && (flags & CREAT)) detail::after_created(host);
+    if (create && !r.listing_checked) detail::before_change(host);
+    if (flags & TRUNC) {
+        struct stat st;
+        if (!create && ::lstat(host.c_str(), &st) != 0) return -1;
+        return detail::open_replacement(host, access == O_RDWR, (flags & EXCL) != 0,
+                                        static_cast<mode_t>(mode));
+    }
+    int h = (flags & APPEND) && access != O_RDONLY
+                ? detail::open_append(host, access == O_RDWR, static_cast<mode_t>(mode))
+                : detail::open_in_place(host, access, create, (flags & EXCL) != 0,
+                                        static_cast<mode_t>(mode));
+    if (h >= 0 && create) detail::after_created(host);
     return h;
 }
 
@@ -99,10 +124,13 @@ long read(int handle, void* buffer, unsigned long size) {
     return static_cast<long>(r);
 }
 
+// A failed or short write (a full disk) leaves an output incomplete: its
+// close will not replace the old file.
 long write(int handle, const void* buffer, unsigned long size) {
     ssize_t r;
     do r = ::write(handle, buffer, size);
     while (r < 0 && errno == EINTR);
+    if (r < 0 || static_cast<unsigned long>(r) < size) detail::mark_failed(handle);
     return static_cast<long>(r);
 }
 
@@ -111,7 +139,13 @@ long lseek(int handle, long offset, int whence) {
 }
 
 int close(int handle) {
-    return ::close(handle);
+    return detail::commit(handle);
+}
+
+int discard(int handle) {
+    if (handle < 0) return -1;
+    detail::drop(handle);
+    return 0;
 }
 
 long filelength(int handle) {

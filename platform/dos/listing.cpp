@@ -153,6 +153,17 @@ void after_created(const std::string& host_path) {
     it->second.stamp = *stamp;
 }
 
+void after_hidden_change(const std::string& host_path) {
+    auto& cache = listings();
+    auto it = cache.find(split_last(host_path).first);
+    if (it == cache.end()) return;
+    auto stamp = stamp_of(it->first);
+    if (!stamp)
+        cache.erase(it);
+    else
+        it->second.stamp = *stamp;
+}
+
 void forget_listing(const std::string& host_path) {
     listings().erase(split_last(host_path).first);
 }

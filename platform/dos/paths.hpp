@@ -40,6 +40,9 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
 // it, the kept listing is checked; after creating host_path, it is added.
 void before_change(const std::string& host_path);
 void after_created(const std::string& host_path);
+// After this process created or removed host_path, a name no lookup asks
+// for (a temporary file of the writer): a kept listing stays current.
+void after_hidden_change(const std::string& host_path);
 // After removing host_path: its directory is read again at the next lookup.
 void forget_listing(const std::string& host_path);
 

@@ -26,7 +26,7 @@ TEST(ArchiveWriter, WrittenArchiveReadsBack) {
         ASSERT_TRUE(w.finish()) << w.error();
         EXPECT_EQ(w.total_bytes(), 5);
     }
-    EXPECT_FALSE(test::fs::exists(dir / "x.gob.$$$"));
+    EXPECT_FALSE(test::fs::exists(dir / ".x.gob.brelk-tmp"));
     EXPECT_EQ(dark::is_gob((dir / "x.gob").string()), 1);
     int f = dos::open((dir / "x.gob").string(), dos::RDONLY | dos::BINARY);
     dark::Directory d;
@@ -54,7 +54,7 @@ TEST(ArchiveWriter, UnfinishedOrFailedArchiveLeavesTheOldOneAndNoTemporary) {
         std::int32_t length = 0;
         ASSERT_TRUE(w.add("DATA", h, length));
         dos::close(h);
-        EXPECT_TRUE(test::fs::exists(dir / "x.gob.$$$"));
+        EXPECT_TRUE(test::fs::exists(dir / ".x.gob.brelk-tmp"));
         // Dropped before finish.
     }
     {
@@ -66,7 +66,7 @@ TEST(ArchiveWriter, UnfinishedOrFailedArchiveLeavesTheOldOneAndNoTemporary) {
         EXPECT_FALSE(w.error().empty());
     }
     EXPECT_EQ(test::read_file(dir / "x.gob"), "old archive");
-    EXPECT_FALSE(test::fs::exists(dir / "x.gob.$$$"));
+    EXPECT_FALSE(test::fs::exists(dir / ".x.gob.brelk-tmp"));
 
     dark::ArchiveWriter w;
     EXPECT_FALSE(w.begin((dir / "no-such-dir" / "x.gob").string()));

@@ -33,10 +33,11 @@ std::map<size_t, std::uint8_t> patched_bytes() {
     return m;
 }
 
-test::RunResult pilotfix(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+test::RunResult pilotfix(const std::vector<std::string>& args, const fs::path& cwd = {},
+                         long long file_size_limit = -1) {
     std::vector<std::string> argv = {test::program("pilotfix").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return test::run(argv, {.cwd = cwd});
+    return test::run(argv, {.cwd = cwd, .file_size_limit = file_size_limit});
 }
 
 TEST(Pilotfix, ZeroFileComesOutAsListed) {
@@ -141,27 +142,38 @@ TEST(Pilotfix, UsageForAnyOtherArgumentCount) {
 TEST(Pilotfix, FailuresAreReportedWithTheirCodes) {
     test::TempDir tmp;
     fs::create_directory(tmp / "darkpilo.cfg");  // exists, and cannot be opened for writing
-    ASSERT_EQ(::mkfifo((tmp / "pipe.cfg").c_str(), 0600), 0);  // opens, but cannot seek
+    ASSERT_EQ(::mkfifo((tmp / "pipe.cfg").c_str(), 0600), 0);
+    test::write_file(tmp / "victim.cfg", "victim");
+    fs::create_symlink(tmp / "victim.cfg", tmp / "link.cfg");
+    // Short, so the patch must grow it, past a file size limit (a full disk).
+    test::write_file(tmp / "short.cfg", "short");
     struct Case {
         std::string name;
+        long long file_size_limit;
         int code;
         std::string out;
     } cases[] = {
-        {(tmp / "none.cfg").string(), 20, (tmp / "none.cfg").string() + " doesn't exist! \n"},
-        {(tmp / "darkpilo.cfg").string(), 30,
+        {(tmp / "none.cfg").string(), -1, 20, (tmp / "none.cfg").string() + " doesn't exist! \n"},
+        {(tmp / "darkpilo.cfg").string(), -1, 30,
          "PILOTFIX can't open " + (tmp / "darkpilo.cfg").string() + "\n"},
-        {"/dev/full", 40, "PILOTFIX can't write /dev/full\n"},  // every write fails
-        {(tmp / "pipe.cfg").string(), 40,
-         "PILOTFIX can't write " + (tmp / "pipe.cfg").string() + "\n"},
+        // Only a regular file is patched, and never through a link.
+        {"/dev/full", -1, 30, "PILOTFIX can't open /dev/full\n"},
+        {(tmp / "pipe.cfg").string(), -1, 30,
+         "PILOTFIX can't open " + (tmp / "pipe.cfg").string() + "\n"},
+        {(tmp / "link.cfg").string(), -1, 30,
+         "PILOTFIX can't open " + (tmp / "link.cfg").string() + "\n"},
+        {(tmp / "short.cfg").string(), 100, 40,
+         "PILOTFIX can't write " + (tmp / "short.cfg").string() + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = pilotfix({c.name});
+        auto r = pilotfix({c.name}, {}, c.file_size_limit);
         EXPECT_EQ(r.exit_code, c.code);
         EXPECT_EQ(r.out, c.out);
     }
     EXPECT_TRUE(fs::is_directory(tmp / "darkpilo.cfg"));
     EXPECT_FALSE(fs::exists(tmp / "none.cfg"));
+    EXPECT_EQ(test::read_file(tmp / "victim.cfg"), "victim");
 }
 
 }  // namespace

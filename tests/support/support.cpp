@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,7 +60,9 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& content)
     write_file(path, std::string(content.begin(), content.end()));
 }
 
-fs::path program(const std::string& name) { return fs::path(BRELK_BIN_DIR) / name; }
+fs::path program(const std::string& name) {
+    return fs::path(BRELK_BIN_DIR) / name;
+}
 
 namespace {
 
@@ -106,6 +109,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.file_size_limit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }

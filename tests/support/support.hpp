@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A fresh directory below the system's temporary directory, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -24,7 +24,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -37,16 +37,18 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& content)
 fs::path program(const std::string& name);
 
 struct RunResult {
-    int exit_code = -1;    // exit status, or 128 + signal number
-    std::string out;       // standard output
-    std::string err;       // standard error
+    int exit_code = -1;  // exit status, or 128 + signal number
+    std::string out;     // standard output
+    std::string err;     // standard error
 };
 
 struct RunOptions {
-    fs::path cwd;                                     // empty: the current directory
+    fs::path cwd;                                           // empty: the current directory
     std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
-    std::string input;                                // standard input (closed after it)
-    int timeout_s = 60;                               // killed after this; exit_code 128 + 9
+    std::string input;                                      // standard input (closed after it)
+    int timeout_s = 60;                                     // killed after this; exit_code 128 + 9
+    long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes with SIGXFSZ ignored (a full
+                                     // disk: writes past it fail); -1: none
 };
 
 // Runs argv[0] (a path) with the arguments, never through a shell. The child

@@ -1,0 +1,52 @@
+// The one writer of platform/dos, and the opening of inputs. Internal to
+// platform/dos: the rest of the suite reaches it through dos::fopen, dos::open,
+// dos::close, std::fclose and dos::discard.
+//
+// A file that is created or replaced is written to `.NAME.brelk-tmp` beside
+// the target (a stale one of that name removed first, then created with
+// O_CREAT | O_EXCL | O_NOFOLLOW) and renamed over the target when its handle
+// is closed. A link at the target is replaced, never followed; a kill or a
+// full disk leaves the old file whole. Appends and changes in place follow no
+// link and take regular files only; inputs are opened without blocking and
+// taken only when they are regular files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+
+namespace dos::detail {
+
+// The temporary name beside host path `target`.
+std::string temporary_for(const std::string& target);
+
+// A new file for `target`, renamed over it at commit. `read_too`: opened for
+// reading as well. `exclusive`: the commit fails when the target exists.
+// Returns the handle of the temporary file, or -1 (errno set).
+int open_replacement(const std::string& target, bool read_too, bool exclusive, mode_t mode);
+// An existing regular file (or a new one) opened to append, no link followed.
+int open_append(const std::string& target, bool read_too, mode_t mode);
+// An existing regular file opened in place: `access` is O_RDONLY, O_WRONLY or
+// O_RDWR; writing follows no link. `create`: made when missing (exclusively
+// when `exclusive`). -1 (errno set) for anything but a regular file.
+int open_in_place(const std::string& host, int access, bool create, bool exclusive, mode_t mode);
+
+// True for a handle of open_replacement that has not been committed yet.
+bool is_pending(int fd);
+// Marks a pending handle whose data are not whole (a failed write): its commit
+// drops it instead.
+void mark_failed(int fd);
+// Closes a handle. A pending one is renamed over its target: 0 when the target
+// was replaced, else -1 and the temporary file is gone.
+int commit(int fd);
+// Closes a handle; a pending one is dropped, leaving the target as it was.
+void drop(int fd);
+
+// A stream over a pending handle whose std::fclose commits it. Null (and the
+// handle dropped) when no stream can be made.
+std::FILE* replacement_stream(int fd, const char* mode);
+// Drops a stream of replacement_stream at its close; false for other streams.
+bool drop_at_close(std::FILE* f);
+
+}  // namespace dos::detail
