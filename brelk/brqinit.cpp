@@ -9,6 +9,7 @@
 #include "brelk/brelk.hpp"
 #include "brelk/command.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/system.hpp"
 #include "platform/exit/exit.hpp"
 #include "toolkit/toolkit.hpp"
 
@@ -182,6 +183,30 @@ void handle_ini() {
     std::printf("BRELK can't find coherent values for .BGI and MODE !\n");
     std::printf("Please reconfigure the [DEFAULT-BGI] or [BRELK-BGI] sections of BRELK.INI .\n\n");
     fail(40);
+}
+
+namespace {
+
+// A setting read whole: values whose line the reader would cut are refused,
+// since a cut program or file name would name another one.
+bool read_whole(const char* section, const char* key, const char* def, std::string& value) {
+    constexpr int kPiece = 254;  // the reader's longest piece of a line, its end included
+    char buf[kPiece + 1];
+    int n = ReadIniString(section, key, def, buf, sizeof buf, kIni);
+    value = buf;
+    return n + static_cast<int>(std::strlen(key)) + 2 <= kPiece;
+}
+
+}  // namespace
+
+void handle_dos_emulator() {
+    dos::DosEmulator e;
+    if (!read_whole("DOS-EMULATOR", "COMMAND", "dosbox", e.command))
+        e.error = "[DOS-EMULATOR] COMMAND is too long";
+    if (!read_whole("DOS-EMULATOR", "CONFIG", "", e.config))
+        e.error = "[DOS-EMULATOR] CONFIG is too long";
+    e.exit = ReadIniInt("DOS-EMULATOR", "EXIT", 1, kIni) != 0;
+    dos::set_dos_emulator(e);
 }
 
 namespace {

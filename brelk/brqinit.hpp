@@ -23,4 +23,6 @@ void find_golden_path(const char* argv0);
 
 void chk_cmdline();
 void handle_ini();
+// [DOS-EMULATOR]: how the command interpreter runs DOS programs (DOSBox).
+void handle_dos_emulator();
 void handle_locations();

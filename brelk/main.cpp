@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     arg_count = argc;
     chk_cmdline();
     handle_ini();
+    handle_dos_emulator();
     handle_locations();
     top_menu();
     remove_lock();

@@ -10,7 +10,8 @@
 // through platform/dos keep the listing up to date. A change by another
 // process within that same moment could go unseen until the directory
 // changes again, and only for names that differ from an existing one in
-// case alone.
+// case alone. Within a ListingScope every reading is kept until the scope
+// ends.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -39,6 +40,7 @@ bool same(const Stamp& a, const Stamp& b) {
 
 struct Listing {
     Stamp stamp;
+    bool scoped = false;  // kept only for the ListingScope alive when it was read
     // Lower-case name to the first entry, in sorted order, that folds to it.
     std::unordered_map<std::string, std::string> first;
 };
@@ -46,6 +48,12 @@ struct Listing {
 std::unordered_map<std::string, Listing>& listings() {
     static std::unordered_map<std::string, Listing> l;
     return l;
+}
+
+int g_scopes = 0;  // ListingScopes alive
+
+void drop_scoped() {
+    std::erase_if(listings(), [](const auto& entry) { return entry.second.scoped; });
 }
 
 std::string fold(std::string_view name) {
@@ -106,11 +114,13 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
         return first_folding(it->second, name);
     }
     if (it != cache.end()) cache.erase(it);
-    const bool keep = creating || settled(*stamp);
+    const bool lasting = creating || settled(*stamp);
+    const bool keep = lasting || g_scopes > 0;
     DIR* d = ::opendir(host_dir(dir));
     if (!d) return std::nullopt;
     Listing fresh;
     fresh.stamp = *stamp;
+    fresh.scoped = !lasting;
     // A reading that is not kept answers this one name: no table is built.
     const std::string folded = fold(name);
     std::optional<std::string> first;
@@ -166,6 +176,14 @@ void after_hidden_change(const std::string& host_path) {
 
 void forget_listing(const std::string& host_path) {
     listings().erase(split_last(host_path).first);
+}
+
+ListingScope::ListingScope() {
+    if (g_scopes++ == 0) drop_scoped();
+}
+
+ListingScope::~ListingScope() {
+    if (--g_scopes == 0) drop_scoped();
 }
 
 }  // namespace dos::detail

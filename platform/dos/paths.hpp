@@ -46,6 +46,19 @@ void after_hidden_change(const std::string& host_path);
 // After removing host_path: its directory is read again at the next lookup.
 void forget_listing(const std::string& host_path);
 
+// While one lives, every directory listed for a case-insensitive lookup is
+// kept, however recently it changed, and such listings go when it ends: the
+// lookups of one command (its program and its words) read a directory at
+// most once, and no reading outlives the command, since a program it starts
+// may change the directory within its time stamps' granularity.
+class ListingScope {
+  public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+};
+
 // The host's current directory, or "" when it cannot be known.
 std::string host_cwd();
 

@@ -15,8 +15,10 @@
 
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_exec.hpp"
+#include "platform/dos/command_lookup.hpp"
 #include "platform/dos/command_parse.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/dosbox.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos {
@@ -133,18 +135,34 @@ int run_command(const Command& given, const Io& io, int depth) {
     Command c = cmd::find_builtin(given.words[0]) ? given : split_glued_name(given);
     if (cmd::Handler h = cmd::find_builtin(c.words[0])) return h(c, io);
 
-    cmd::DirectoryNames here(".");
-    auto program = cmd::find_program(c.words[0], here);
-    if (!program) {
-        cmd::say(io, "Bad command or file name - " + c.words[0]);
-        return 127;
-    }
-    if (program->batch) return run_batch(program->host, io, depth);
-    std::vector<std::string> argv = {program->host};
-    std::vector<std::string> words(c.words.begin() + 1, c.words.end());
-    for (std::string& a : cmd::host_arguments(words, here)) argv.push_back(std::move(a));
+    std::optional<cmd::Program> program;
+    std::vector<std::string> argv, env;
     std::string error;
-    int result = cmd::run_program(argv, io, error);
+    {
+        // The program and its words are looked up with at most one reading
+        // of each directory, none of which outlives the lookup.
+        detail::ListingScope scope;
+        program = cmd::find_program(c.words[0]);
+        if (!program) {
+            cmd::say(io, "Bad command or file name - " + c.words[0]);
+            return 127;
+        }
+        std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+        if (program->kind == cmd::ProgramKind::dos) {
+            auto launch = cmd::dos_program_launch(program->host, words, error);
+            if (!launch) {
+                cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
+                return 126;
+            }
+            argv = std::move(launch->argv);
+            env = std::move(launch->env);
+        } else if (program->kind == cmd::ProgramKind::host) {
+            argv = {program->host};
+            for (std::string& a : cmd::host_arguments(words)) argv.push_back(std::move(a));
+        }
+    }
+    if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
+    int result = cmd::run_program(argv, env, io, error);
     if (!error.empty()) cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
     return result;
 }

@@ -13,15 +13,13 @@
 //   del/erase, deltree, md/mkdir, rd/rmdir, move, ren/rename, type, echo, rem.
 // - A command naming a .BAT file runs the file's lines, one by one, through
 //   this interpreter (with the redirections of the command that started it).
-// - Other commands are programs. A bare name is looked up without regard to
-//   case, with .COM, .EXE, .BAT and no extension, in the current directory,
-//   then the running program's directory, then PATH; a name with a directory
-//   is looked up in that directory only. The program is started with fork and
-//   exec and an argument vector, in the host directory that the DOS current
-//   directory stands for, standard input inherited, standard output and error
-//   as redirected. An argument in DOS form or naming an existing file is
-//   passed as its host path; any other argument (switches such as /r or
-//   -utestlevl.gob) is passed unchanged.
+// - Other commands are programs, found in the one lookup order of
+//   command_lookup.hpp. A host program is started with an argument vector, in
+//   the host directory that the DOS current directory stands for, standard
+//   input inherited, standard output and error as redirected. An argument in
+//   DOS form or naming an existing file is passed as its host path; any other
+//   argument (switches such as /r or -utestlevl.gob) is passed unchanged. A
+//   DOS program runs in DOSBox (dosbox.hpp) with its arguments as written.
 // - A command that cannot be found or run prints one line on standard error
 //   and gives a non-zero result.
 // - BRELK_COMMAND_LOG=file appends every line that `system` receives, exactly
@@ -32,7 +30,29 @@
 // caller's business: leave them first.
 #pragma once
 
+#include <string>
+
 namespace dos {
+
+// How DOS programs are run: the [DOS-EMULATOR] section of BRELK.INI, which
+// the caller reads and hands over.
+struct DosEmulator {
+    // The DOSBox program (a name looked up on PATH, or a path), optionally
+    // followed by options of its own, separated by blanks. Empty: DOS
+    // programs are not run.
+    std::string command = "dosbox";
+    // A dosbox.conf passed with -conf; empty for none.
+    std::string config;
+    // DOSBox closes when the program ends; false: it stays open for the user.
+    bool exit = true;
+    // Set when the settings could not be taken as they are; DOS programs
+    // are then refused with this reason.
+    std::string error;
+};
+
+// Takes the emulator setting for the rest of the run. A relative CONFIG
+// counts from the current directory at this call.
+void set_dos_emulator(const DosEmulator& emulator);
 
 // Carries out one command line. Returns the result of the last command: 0 for
 // success, the exit code of a program (128 + signal number when a signal

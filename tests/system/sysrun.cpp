@@ -2,9 +2,11 @@
 //
 // sysrun...: runs each argument through dos::system, as BRELK runs its command
 //   lines, and reports each result on standard error as "[rc N]"; "--comspec"
-//   runs system(nullptr). Ends with the last result.
+//   runs system(nullptr). Ends with the last result. Leading options set how
+//   DOS programs run: --dos-command=C, --dos-config=F, --dos-exit=N.
 // any other name (copies of this file put where a test needs a program):
-//   prints "exe PATH", "cwd PATH" and "arg A" for each argument; with the
+//   prints "exe PATH", "cwd PATH", "env NAME=VALUE" for SDL's driver
+//   variables when they are set, and "arg A" for each argument; with the
 //   argument --cat also copies standard input to standard output; with
 //   --exit=N ends with N.
 #include <cstdio>
@@ -22,7 +24,17 @@ int main(int argc, char** argv) {
     std::string name = fs::path(argv[0]).filename().string();
     if (name.rfind("sysrun", 0) == 0) {
         int rc = 0;
-        for (int i = 1; i < argc; ++i) {
+        int i = 1;
+        dos::DosEmulator emulator;
+        for (; i < argc && std::strncmp(argv[i], "--dos-", 6) == 0; ++i) {
+            std::string option = argv[i];
+            std::string value = option.substr(option.find('=') + 1);
+            if (option.rfind("--dos-command=", 0) == 0) emulator.command = value;
+            if (option.rfind("--dos-config=", 0) == 0) emulator.config = value;
+            if (option.rfind("--dos-exit=", 0) == 0) emulator.exit = std::atoi(value.c_str()) != 0;
+        }
+        dos::set_dos_emulator(emulator);
+        for (; i < argc; ++i) {
             rc = std::strcmp(argv[i], "--comspec") == 0 ? dos::system(nullptr)
                                                         : dos::system(argv[i]);
             std::fprintf(stderr, "[rc %d]\n", rc);
@@ -32,6 +44,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::printf("exe %s\n", fs::read_symlink("/proc/self/exe", ec).c_str());
     std::printf("cwd %s\n", fs::current_path(ec).c_str());
+    for (const char* var : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"})
+        if (const char* value = std::getenv(var)) std::printf("env %s=%s\n", var, value);
     int code = 0;
     bool cat = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,158 @@
+#include "platform/dos/command_lookup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/command_wild.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
+
+namespace dos::cmd {
+
+namespace {
+
+bool iends_with(std::string_view s, std::string_view tail) {
+    return s.size() > tail.size() && detail::iequal(s.substr(s.size() - tail.size()), tail);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool has_extension(std::string_view word) {
+    size_t dot = word.rfind('.');
+    return dot != std::string_view::npos && dot > 0;
+}
+
+// The directory of the running program, "" when it cannot be told.
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    size_t sep = path.rfind('/');
+    if (sep == std::string::npos) return "";
+    return sep == 0 ? "/" : path.substr(0, sep);
+}
+
+// The directories searched for a bare word after the current one.
+std::vector<std::string> search_dirs() {
+    std::vector<std::string> dirs;
+    if (std::string own = program_dir(); !own.empty()) dirs.push_back(own);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        std::string_view part = rest.substr(0, colon);
+        if (!part.empty()) dirs.emplace_back(part);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return dirs;
+}
+
+// The program `name` names in host directory `dir` ("" = the current one),
+// when that is a file that can be run.
+std::optional<Program> program_at(const std::string& dir, const std::string& name) {
+    std::string base = dir.empty() ? detail::host_cwd() : dir;
+    if (!base.empty() && base[0] != '/') base = detail::join_host(detail::host_cwd(), base);
+    if (base.empty()) return std::nullopt;
+    std::string host = detail::join_host(base, name);
+    if (auto kind = program_kind(host)) return Program{host, *kind};
+    return std::nullopt;
+}
+
+// A word's candidates in one directory: each as written and in upper case
+// first, then, only when none of those is there, without regard to case.
+std::optional<Program> search_dir(const std::string& dir, std::string_view word) {
+    const std::vector<std::string> candidates = candidate_names(word);
+    for (const std::string& name : candidates) {
+        if (auto found = program_at(dir, name)) return found;
+        if (std::string up = upper(name); up != name)
+            if (auto found = program_at(dir, up)) return found;
+    }
+    for (const std::string& name : candidates)
+        if (auto match = detail::find_ignoring_case(dir, name, false))
+            if (auto found = program_at(dir, *match)) return found;
+    // X.EXE and X.COM also stand for the host program X.
+    if (iends_with(word, ".exe") || iends_with(word, ".com")) {
+        std::string bare(word.substr(0, word.size() - 4));
+        if (auto match = detail::match_entry(dir, bare))
+            if (auto found = program_at(dir, *match); found && found->kind == ProgramKind::host)
+                return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> candidate_names(std::string_view word) {
+    std::string w(word);
+    if (has_extension(w)) return {w};
+    // The extension in the word's case: "dark.com", "DARK.COM".
+    bool lower_case = false;
+    for (char c : w) lower_case = lower_case || (c >= 'a' && c <= 'z');
+    std::vector<std::string> names;
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) {
+        std::string e = ext;
+        if (lower_case)
+            for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(w + e);
+    }
+    names.push_back(w);
+    return names;
+}
+
+std::optional<ProgramKind> program_kind(const std::string& host) {
+    struct stat st;
+    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A program that may be run but not read is a host program.
+        if (errno != EACCES || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        if (::access(host.c_str(), X_OK) == 0) return ProgramKind::host;
+        return std::nullopt;
+    }
+    unsigned char head[4] = {};
+    ssize_t n = 0;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (!regular) return std::nullopt;
+    if (iends_with(host, ".bat")) return ProgramKind::batch;
+    const bool mz = n >= 2 && head[0] == 'M' && head[1] == 'Z';
+    const bool elf = n >= 4 && std::memcmp(head,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+    const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
+    if (mz || (iends_with(host, ".com") && !elf && !script)) return ProgramKind::dos;
+    if (::access(host.c_str(), X_OK) == 0) return ProgramKind::host;
+    return std::nullopt;
+}
+
+std::optional<Program> find_program(std::string_view word) {
+    if (word.empty() || word.find('\0') != std::string_view::npos) return std::nullopt;
+    bool drive = word.size() >= 2 && word[1] == ':';
+    if (drive || word.find_first_of("\\/") != std::string_view::npos) {
+        PathParts p = split_last(word);
+        if (p.last.empty()) return std::nullopt;
+        std::string dir = p.dir.empty() ? std::string() : resolve(p.dir);
+        if (!p.dir.empty() && dir.empty()) return std::nullopt;
+        return search_dir(dir, p.last);
+    }
+    if (auto found = search_dir("", word)) return found;
+    for (const std::string& dir : search_dirs())
+        if (auto found = search_dir(dir, word)) return found;
+    return std::nullopt;
+}
+
+}  // namespace dos::cmd
