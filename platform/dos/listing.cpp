@@ -23,7 +23,7 @@
 namespace dos::detail {
 namespace {
 
-constexpr long kSettledNs = 200'000'000;  // unchanged this long before a reading is kept
+constexpr long kSettledNs = kListingSettledNs;
 constexpr std::size_t kMaxListings = 64;
 
 struct Stamp {

@@ -30,6 +30,10 @@ std::string join_host(const std::string& base, const std::string& name);
 std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
                                        bool creating = false, bool* checked = nullptr);
 
+// A directory's listing is kept once its time stamps are this much older
+// than the reading (listing.cpp).
+constexpr long kListingSettledNs = 200'000'000;
+
 // The first entry of host directory `dir` ("" = the current directory), in
 // sorted order, that equals `name` without regard to case (listing.cpp).
 // `creating`: a name is about to be created there. `checked` as for

@@ -1,14 +1,17 @@
 // Case-insensitive lookups stay right while directory listings are kept:
 // after this process's own creates and removes, and after changes made
 // behind platform/dos's back.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 #include "tests/support/support.hpp"
+#include "tests/support/xdisplay.hpp"
 
 namespace {
 
@@ -42,8 +45,18 @@ TEST(Listing, OwnCreatesAndRemovesAreSeenWithoutRereading) {
 TEST(Listing, ChangesBehindItsBackAreSeenOnceTheDirectoryChanged) {
     test::TempDir dir;
     test::write_file(dir / "Old.txt", "1");
-    // Let the directory settle so that its listing is kept, then look up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the directory's time stamps are old enough its listing is kept.
+    ASSERT_TRUE(test::poll_until([&] {
+        struct stat st;
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        auto age = [&](const timespec& t) {
+            return (now.tv_sec - t.tv_sec) * 1'000'000'000L + (now.tv_nsec - t.tv_nsec);
+        };
+        return stat(dir.path().c_str(), &st) == 0 &&
+               age(st.st_mtim) > dos::detail::kListingSettledNs &&
+               age(st.st_ctim) > dos::detail::kListingSettledNs;
+    }));
     const std::string d = dir.path().string() + "/";
     EXPECT_EQ(dos::resolve(d + "OLD.TXT"), d + "Old.txt");
     EXPECT_EQ(dos::resolve(d + "NEW.TXT"), d + "NEW.TXT");

@@ -75,6 +75,7 @@ PtyProgram::~PtyProgram() {
 }
 
 termios PtyProgram::mode() const {
+    if (slave_ < 0) return final_;
     termios t{};
     tcgetattr(slave_, &t);
     return t;
@@ -135,6 +136,7 @@ int PtyProgram::wait_exit() {
         pid_t r = waitpid(pid_, &st, WNOHANG);
         if (r == pid_) {
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            drain();
             break;
         }
         // Keep the terminal drained so that the program never blocks writing.
@@ -152,6 +154,17 @@ int PtyProgram::wait_exit() {
         }
     }
     return status_;
+}
+
+void PtyProgram::drain() {
+    // What the program wrote before its end may still be on its way to the
+    // master side: with the last slave descriptor closed, the master reads
+    // all of it and then fails.
+    tcgetattr(slave_, &final_);
+    close(slave_);
+    slave_ = -1;
+    while (read_more()) {
+    }
 }
 
 bool same_mode(const termios& a, const termios& b) {

@@ -27,7 +27,7 @@ class PtyProgram {
 
     // The terminal's settings as the program found them.
     const termios& initial_mode() const { return initial_; }
-    // The terminal's settings now.
+    // The terminal's settings now (after wait_exit: as the program left them).
     termios mode() const;
 
     // Types bytes on the terminal.
@@ -42,16 +42,19 @@ class PtyProgram {
 
     // Sends SIGTERM to the program.
     void terminate();
-    // Waits for the end; exit code, or 128 + signal number.
+    // Waits for the end and reads all the program wrote; exit code, or 128 +
+    // signal number.
     int wait_exit();
 
   private:
     bool read_more();
+    void drain();
 
     int master_ = -1;
     int slave_ = -1;
     pid_t pid_ = -1;
     termios initial_{};
+    termios final_{};
     std::string out_;
     std::size_t pos_ = 0;
     int status_ = -1;

@@ -41,10 +41,10 @@ class Window : public ::testing::Test {
     // The window of that title, once it exists.
     std::string window_id(const std::string& title) { return x_->window_id("^" + title + "$"); }
 
-    // Types keys into the window (xdotool key names).
+    // Types keys into the window (xdotool key names), whichever window has
+    // the focus.
     void keys(const std::string& id, const std::vector<std::string>& names) {
-        x_->tool({"/usr/bin/xdotool", "windowfocus", id});
-        std::vector<std::string> argv = {"/usr/bin/xdotool", "key", "--delay", "30"};
+        std::vector<std::string> argv = {"/usr/bin/xdotool", "key", "--window", id};
         argv.insert(argv.end(), names.begin(), names.end());
         x_->tool(argv);
     }
