@@ -107,9 +107,10 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver);
 int graphresult();
 // A text for a result code.
 const char* grapherrormsg(int errorcode);
-// Ends graphics: the window closes; the terminal is the text screen again.
+// Ends graphics: the terminal is the text screen again. The window stays
+// open for the next initgraph and closes when the program ends.
 void closegraph();
-// Leaves graphics mode for the text screen (the window closes).
+// Leaves graphics mode for the text screen, as closegraph does.
 void restorecrtmode();
 // True between a successful initgraph and closegraph or restorecrtmode.
 bool graphics_on();
@@ -161,6 +162,8 @@ void get_dac_block(int first, int count, std::uint8_t* rgb);
 // or nullptr while graphics are off.
 const std::uint8_t* framebuffer();
 // Shows the screen in the window now (nothing in the headless backend).
+// Drawing shows by itself: at key waits, delays and commands, and from the
+// drawing calls at most 60 times a second.
 void present();
 // Writes the screen as an indexed PNG; false when graphics are off or the
 // file cannot be written.

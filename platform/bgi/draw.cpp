@@ -108,6 +108,7 @@ void cleardevice() {
     if (!s.on) return;
     std::fill(s.pixels.begin(), s.pixels.end(), static_cast<std::uint8_t>(s.bkcolor));
     s.cp_x = s.cp_y = 0;
+    detail::drawn();
 }
 
 int getmaxx() {
@@ -272,6 +273,7 @@ void floodfill(int x, int y, int border) {
             }
         }
     }
+    detail::drawn();
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -291,10 +293,12 @@ void rectangle(int left, int top, int right, int bottom) {
         plot_line_pixel(l, y);
         if (r != l) plot_line_pixel(r, y);
     }
+    detail::drawn();
 }
 
 void line(int x1, int y1, int x2, int y2) {
     draw_line(x1, y1, x2, y2);
+    detail::drawn();
 }
 
 void moveto(int x, int y) {
@@ -307,6 +311,7 @@ void lineto(int x, int y) {
     draw_line(s.cp_x, s.cp_y, x, y);
     s.cp_x = x;
     s.cp_y = y;
+    detail::drawn();
 }
 
 int getx() {
@@ -320,7 +325,9 @@ void setwritemode(int mode) {
 }
 
 void putpixel(int x, int y, int color) {
-    if (inside(x, y)) at(x, y) = static_cast<std::uint8_t>(color & 0xFF);
+    if (!inside(x, y)) return;
+    at(x, y) = static_cast<std::uint8_t>(color & 0xFF);
+    detail::drawn();
 }
 
 unsigned getpixel(int x, int y) {
@@ -344,6 +351,7 @@ void outtextxy(int x, int y, const char* text) {
                     if (inside(px, py)) at(static_cast<int>(px), static_cast<int>(py)) = c;
                 }
     }
+    detail::drawn();
 }
 
 int textwidth(const char* text) {

@@ -1,7 +1,10 @@
 // Starting and ending graphics: the built-in driver table, graphresult and
 // its messages, the backend chosen by BRELK_VIDEO, and the keyboard's wait
 // hook, which presents the screen and takes the screenshots.
+#include <time.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "platform/bgi/screenshot.hpp"
 #include "platform/bgi/window.hpp"
 #include "platform/exit/exit.hpp"
+#include "platform/frame/frame.hpp"
 #include "platform/keyboard/keyboard.hpp"
 
 namespace bgi {
@@ -48,6 +52,27 @@ bool is_svga256(const std::string& name) {
 }
 
 bool g_windowed = false;
+bool g_changed = false;            // drawn since the last frame
+std::int64_t g_last_frame_ns = 0;  // when that frame was shown
+constexpr std::int64_t kFrameNs = 1000000000 / 60;
+
+std::int64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+void show_frame() {
+    if (!g_windowed || !graphics_on()) return;
+    window::present();
+    g_changed = false;
+    g_last_frame_ns = now_ns();
+}
+
+// The frame hook: the screen if it changed.
+void show_changes() {
+    if (g_changed) show_frame();
+}
 
 void on_wait() {
     if (!graphics_on()) return;
@@ -55,13 +80,23 @@ void on_wait() {
     take_screenshot();
 }
 
-void shut_down() {
-    if (g_windowed) window::close();
+// closegraph: the window stays open for the next initgraph, so that a
+// program going in and out of graphics keeps one window.
+void end_graphics() {
+    frame::set_presenter(nullptr);
+    if (g_windowed) window::release();
     g_windowed = false;
     if (graphics_on()) {
         detail::close_screen();
         keyboard::set_wait_hook(nullptr);
     }
+}
+
+// The end of the program, by whatever path: safe to run any number of times
+// and after the program's static objects are gone.
+void shut_down() {
+    end_graphics();
+    window::close();
 }
 
 }  // namespace
@@ -82,7 +117,7 @@ int installuserdriver(const char* name, int (*)()) {
 }
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
-    shut_down();
+    end_graphics();
     g_result = grOk;
     char text[160];
     int driver = graphdriver ? *graphdriver : -1;
@@ -134,6 +169,9 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
             return;
         }
         g_windowed = true;
+        g_changed = false;
+        g_last_frame_ns = now_ns();
+        frame::set_presenter(show_changes);
     }
     keyboard::set_wait_hook(on_wait);
     platform::at_clean_exit(shut_down);
@@ -186,14 +224,24 @@ const char* grapherrormsg(int errorcode) {
 }
 
 void closegraph() {
-    shut_down();
+    end_graphics();
 }
 void restorecrtmode() {
-    shut_down();
+    end_graphics();
 }
 
 void present() {
-    if (g_windowed && graphics_on()) window::present();
+    show_frame();
 }
+
+namespace detail {
+
+void drawn() {
+    if (!g_windowed) return;
+    g_changed = true;
+    if (now_ns() - g_last_frame_ns >= kFrameNs) show_frame();
+}
+
+}  // namespace detail
 
 }  // namespace bgi

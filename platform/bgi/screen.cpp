@@ -36,8 +36,10 @@ void default_dac(std::uint8_t dac[256][3]) {
 }  // namespace
 
 Screen& screen() {
-    static Screen s;
-    return s;
+    // Never destroyed: the clean exit may end graphics after the program's
+    // static objects are gone (a return from main with graphics on).
+    static Screen* const s = new Screen;
+    return *s;
 }
 
 void open_screen(int width, int height) {
@@ -69,6 +71,7 @@ void set_dac_block(int first, int count, const std::uint8_t* rgb) {
     auto& s = detail::screen();
     for (int i = 0; i < count && first + i < 256; ++i)
         for (int k = 0; k < 3; ++k) s.dac[first + i][k] = rgb[3 * i + k] & 0x3F;
+    detail::drawn();
 }
 
 void get_dac_block(int first, int count, std::uint8_t* rgb) {

@@ -27,6 +27,10 @@ Screen& screen();
 // BGI's default drawing state.
 void open_screen(int width, int height);
 void close_screen();
+// Every drawing call and DAC change ends with this: in the window, the
+// screen is shown at once when the last frame is a 60th of a second old,
+// else at the next key wait, delay or command.
+void drawn();
 // The DAC's colours as 8-bit components (6-bit value spread over 8 bits).
 std::uint8_t expand6(std::uint8_t v);
 

@@ -22,6 +22,7 @@ namespace {
 
 SDL_Window* g_window = nullptr;
 SDL_Surface* g_frame = nullptr;  // ARGB8888, the window's size
+int g_width = 0, g_height = 0;   // the mode the window was made or last resized for
 // Set when the last key press was given to the keyboard whole, so that a
 // text input event that the same press may bring is not taken twice.
 bool g_swallow_text = false;
@@ -144,30 +145,45 @@ int initial_scale(int width, int height) {
 }  // namespace
 
 bool open(int width, int height, std::string& why) {
-    close();
-    // The clean exit handles the signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Nothing else in the process uses the session bus: let SDL_Quit close it.
-    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
-        return false;
+    if (g_window != nullptr) {
+        // The window of an earlier mode stays: a new mode only resizes it.
+        if (width != g_width || height != g_height) {
+            int scale = initial_scale(width, height);
+            SDL_SetWindowSize(g_window, width * scale, height * scale);
+        }
+    } else {
+        // The clean exit handles the signals.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Nothing else in the process uses the session bus: let SDL_Quit close it.
+        SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = SDL_GetError();
+            return false;
+        }
+        int scale = initial_scale(width, height);
+        std::string title = program_name();
+        for (auto& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+        if (g_window == nullptr) {
+            why = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        SDL_StartTextInput();
     }
-    int scale = initial_scale(width, height);
-    std::string title = program_name();
-    for (auto& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    g_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width * scale, height * scale, SDL_WINDOW_RESIZABLE);
-    if (g_window == nullptr) {
-        why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    SDL_StartTextInput();
+    g_width = width;
+    g_height = height;
     keyboard::set_window_source(pump);
     mouse::set_window_mouse(true, width, height);
     present();
     return true;
+}
+
+void release() {
+    if (g_window == nullptr) return;
+    keyboard::set_window_source(nullptr);
+    mouse::set_window_mouse(false);
 }
 
 void present() {
@@ -205,8 +221,7 @@ void present() {
 
 void close() {
     if (g_window == nullptr) return;
-    keyboard::set_window_source(nullptr);
-    mouse::set_window_mouse(false);
+    release();
     SDL_StopTextInput();
     if (g_frame) SDL_FreeSurface(g_frame);
     g_frame = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dosbox.hpp"
 #include "platform/dos/paths.hpp"
+#include "platform/frame/frame.hpp"
 
 namespace dos {
 
@@ -256,6 +257,8 @@ int system(const char* line) {
     log_line(line);
     // What the program wrote before must come before the command's output.
     std::fflush(nullptr);
+    // What was drawn before it shows while the command runs.
+    frame::show();
     return run_line(line, Io{}, 0);
 }
 

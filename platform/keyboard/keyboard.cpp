@@ -10,6 +10,7 @@
 
 #include "platform/conio/terminal.hpp"
 #include "platform/exit/exit.hpp"
+#include "platform/frame/frame.hpp"
 #include "platform/keyboard/keynames.hpp"
 #include "platform/keyboard/scriptqueue.hpp"
 #include "platform/keyboard/termdecode.hpp"
@@ -149,6 +150,7 @@ Key read_key() {
 
 int kbhit() {
     if (g.pending_ext >= 0) return 1;
+    frame::show();
     if (script::active()) {
         if (g.pump) g.pump(0);
         return script::peek() ? 1 : 0;
@@ -164,6 +166,7 @@ int getch() {
         return ext;
     }
     run_hook();
+    frame::show();
     Key key = read_key();
     g.hook_due = true;
     if (key.ch != 0) return key.ch & 0xFF;
@@ -177,6 +180,7 @@ int shift_flags() {
 
 void wait_for_key(int max_ms) {
     if (g.pending_ext >= 0) return;
+    frame::show();
     if (script::active()) {
         if (g.pump) g.pump(0);
         if (!script::peek()) script_ended();

@@ -1,5 +1,7 @@
 #include "platform/speaker/speaker.hpp"
 
+#include "platform/frame/frame.hpp"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +103,7 @@ void nosound() {
 }
 
 void delay(int delay_ms) {
+    frame::show();
     if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,3 +271,19 @@ TEST(Screenshots, OneSequenceAcrossProcesses) {
 }
 
 }  // namespace
+
+TEST(GraphicsShutdown, RunsOnceHoweverTheProgramEnds) {
+    // With a key script the clean exit is armed before graphics start, which
+    // puts the graphics shutdown after the program's own teardown.
+    const char* ways[] = {"return", "exit", "clean", "twice"};
+    for (const char* how : ways)
+        for (bool script : {false, true}) {
+            SCOPED_TRACE(std::string(how) + (script ? " with a key script" : ""));
+            std::map<std::string, std::optional<std::string>> env = {
+                {"BRELK_KEYS_FILE", std::nullopt}};
+            if (script) env["BRELK_KEYS"] = "a";
+            auto r = test::run({test::program("graphics_probe").string(), how}, {.env = env});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+        }
+}

@@ -8,6 +8,9 @@
 //   file <the first argument's content, when it names a readable file>
 // Named "killer", it ends its parent with SIGTERM; named "arclist", it also
 // prints BRELK_FAKE_LISTING (a lister that lets any entry name through).
+// Named "pullfile", it holds while BRELK_HOLD names a FIFO: it waits for a
+// writer to open and close it, then removes it (so only the first one holds).
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,6 +36,16 @@ int main(int argc, char** argv) {
         }
     }
     if (name == "killer") kill(getppid(), SIGTERM);
+    if (const char* hold = std::getenv("BRELK_HOLD"); hold && name == "pullfile") {
+        int fd = open(hold, O_RDONLY);
+        if (fd >= 0) {
+            char c;
+            while (read(fd, &c, 1) > 0) {
+            }
+            close(fd);
+            unlink(hold);
+        }
+    }
     if (name == "arclist") {
         const char* listing = std::getenv("BRELK_FAKE_LISTING");
         if (listing) std::fputs(listing, stdout);
