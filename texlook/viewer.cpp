@@ -1,0 +1,112 @@
+#include "texlook/viewer.hpp"
+
+#include <cstdio>
+
+#include "platform/bgi/bgi.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
+#include "texlook/texlook.hpp"
+#include "toolkit/toolkit.hpp"
+
+namespace texlook {
+namespace {
+
+constexpr const char* kIni = "BRELK.INI";
+// The capacities of the settings' buffers, terminator included.
+constexpr std::size_t kDriverSize = 10;
+constexpr std::size_t kPaletteSize = 100;
+
+std::string read_string(const char* section, const char* key, std::size_t size) {
+    char value[kPaletteSize] = "";
+    ReadIniString(section, key, "", value, static_cast<int>(size), kIni);
+    return value;
+}
+
+}  // namespace
+
+int report_missing(const std::string& name) {
+    std::printf("%s doesn't exist! \n", dos::printable(name).c_str());
+    return press_any_key(EXIT_MISSING);
+}
+
+int get_view_settings(const char* program, ViewSettings& s, bool palette_given) {
+    if (!fexists(kIni)) {
+        std::printf("%s can't find BRELK.INI\n", program);
+        std::printf("Please restore and reconfigure it.\n\n");
+        return EXIT_NO_INI;
+    }
+    auto coherent = [&] { return !s.driver.empty() && s.mode != kAbsentMode; };
+    s.driver = read_string("TEXLOOK-BGI", ".BGI", kDriverSize);
+    s.mode = ReadIniInt("TEXLOOK-BGI", "MODE", kAbsentMode, kIni);
+    if (!coherent()) {
+        s.driver = read_string("DEFAULT-BGI", ".BGI", kDriverSize);
+        s.mode = ReadIniInt("DEFAULT-BGI", "MODE", kAbsentMode, kIni);
+    }
+    if (!coherent()) {
+        std::printf("%s can't find coherent values for .BGI and MODE !\n", program);
+        std::printf(
+            "Please reconfigure the [DEFAULT-BGI] or [TEXLOOK-BGI] sections of BRELK.INI .\n\n");
+        return EXIT_SETTINGS;
+    }
+    if (palette_given) return 0;
+    s.palette = read_string("TEXLOOK-PAL", ".PAL", kPaletteSize);
+    if (s.palette.empty()) s.palette = read_string("DEFAULT-PAL", ".PAL", kPaletteSize);
+    if (s.palette.empty()) {
+        std::printf("%s can't find coherent values for .PAL !\n", program);
+        std::printf(
+            "Please reconfigure the [DEFAULT-PAL] or [TEXLOOK-PAL] sections of BRELK.INI .\n\n");
+        return EXIT_SETTINGS;
+    }
+    // The name and its extension fit the path buffer, so nothing is cut.
+    s.palette += ".pal";
+    return 0;
+}
+
+int start_graphics(const ViewSettings& s) {
+    int driver = bgi::installuserdriver(s.driver.c_str(), nullptr);
+    int mode = s.mode;
+    bgi::initgraph(&driver, &mode, nullptr);
+    if (int error = bgi::graphresult(); error != bgi::grOk) {
+        std::printf("\n\n\n\nGraphic Error : %d\n", error);
+        return press_any_key(EXIT_SETTINGS);
+    }
+    return 0;
+}
+
+void load_palette(const texture::Palette& palette) {
+    const auto dac = texture::pal_bytes(palette);
+    bgi::set_dac_block(0, texture::PAL_ENTRIES, dac.data());
+}
+
+bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& out, long max_bytes) {
+    out.clear();
+    const int h = dos::open(name, dos::RDONLY | dos::BINARY);
+    if (h < 0) return false;
+    const long size = dos::filelength(h);
+    bool ok = size >= 0 && size <= max_bytes;
+    if (ok && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = dos::read(h, out.data(), static_cast<unsigned long>(size)) == size;
+    }
+    dos::close(h);
+    if (!ok) out.clear();
+    return ok;
+}
+
+void checker_colours(const texture::Palette& palette, int& dark, int& bright) {
+    int lo = 1 << 30, hi = -1;
+    dark = bright = 0;
+    for (int i = 0; i < texture::PAL_ENTRIES; ++i) {
+        const auto& e = palette[i];
+        const int level = 3 * e.red + 6 * e.green + e.blue;  // weighted as the eye sees
+        if (level < lo) lo = level, dark = i;
+        if (level > hi) hi = level, bright = i;
+    }
+}
+
+void end_graphics() {
+    bgi::closegraph();
+    bgi::restorecrtmode();
+}
+
+}  // namespace texlook

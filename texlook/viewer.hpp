@@ -1,0 +1,49 @@
+// What TEXLOOK and the suite's other viewers share: the settings of
+// BRELK.INI ([TEXLOOK-BGI] then [DEFAULT-BGI], [TEXLOOK-PAL] then
+// [DEFAULT-PAL]), the start of graphics, the palette, reading a file whole,
+// and the messages and exit codes around them. `program` is the name the
+// messages give (TEXLOOK, FRMLOOK...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "texture/pal.hpp"
+
+namespace texlook {
+
+constexpr int kAbsentMode = 30000;
+
+struct ViewSettings {
+    std::string driver;
+    int mode = kAbsentMode;
+    std::string palette;  // the palette name, from the argument or the settings
+};
+
+// Reads the driver, the mode and (without a palette argument) the palette
+// name. 0, or the exit code of a failure it reported.
+int get_view_settings(const char* program, ViewSettings& s, bool palette_given);
+
+// Starts graphics with the settings' driver and mode. 0, or EXIT_SETTINGS
+// after the "Graphic Error" report and its key wait.
+int start_graphics(const ViewSettings& s);
+
+// Loads all 256 colour registers from the palette.
+void load_palette(const texture::Palette& palette);
+
+// "NAME doesn't exist!" and the key wait; returns EXIT_MISSING.
+int report_missing(const std::string& name);
+
+// The whole of a file of at most max_bytes; false when it cannot be read.
+bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& out,
+                     long max_bytes = 64L << 20);
+
+// The darkest and the brightest entries of the palette (the lowest index of
+// equals), for showing transparent pixels as a checker.
+void checker_colours(const texture::Palette& palette, int& dark, int& bright);
+
+// Back to text mode at a viewer's end.
+void end_graphics();
+
+}  // namespace texlook
