@@ -1,9 +1,9 @@
 #include "level/words.hpp"
 
+#include <strings.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "level/level.hpp"
 

@@ -40,11 +40,13 @@ std::string decode_column(Bytes file, long at, int height, std::uint8_t* out) {
 
 }  // namespace
 
-std::string read_cell(Bytes file, long at, Cell& out) {
-    out = Cell{};
+namespace {
+
+std::string read_cell_into(Bytes file, long at, Cell& out) {
     int width = 0, height = 0, compressed = 0;
     if (!read_int(file, at, width) || !read_int(file, at + 4, height) ||
-        !read_int(file, at + 8, compressed) || at + kCellHeaderSize > static_cast<long>(file.size()))
+        !read_int(file, at + 8, compressed) ||
+        at + kCellHeaderSize > static_cast<long>(file.size()))
         return "the cell header lies outside the file";
     if (width <= 0 || height <= 0) return "the cell has no pixels";
     if (compressed != 0 && compressed != 1) return "unknown cell compression";
@@ -74,6 +76,15 @@ std::string read_cell(Bytes file, long at, Cell& out) {
         if (!why.empty()) return why;
     }
     return {};
+}
+
+}  // namespace
+
+std::string read_cell(Bytes file, long at, Cell& out) {
+    out = Cell{};
+    std::string why = read_cell_into(file, at, out);
+    if (!why.empty()) out = Cell{};
+    return why;
 }
 
 }  // namespace sprite
