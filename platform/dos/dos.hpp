@@ -28,6 +28,9 @@ std::string resolve(std::string_view path);
 std::string resolve_new(std::string_view path);
 // True for a name written the DOS way: a drive letter or a backslash in it.
 bool is_dos_form(std::string_view path);
+// True for a name DOS can write (8.3): up to 8 characters, optionally a full
+// stop and up to 3 more, all of them letters, digits or !#$&'()-@^_{}~.
+bool is_dos_name(std::string_view name);
 
 // Existence test of the file system (access mode 0): files and directories.
 bool exists(std::string_view path);

@@ -22,6 +22,19 @@ DosEmulator& setting() {
 
 }  // namespace
 
+bool is_dos_name(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos))
+        return false;
+    for (std::string_view part : {base, ext})
+        for (unsigned char c : part)
+            if (c == 0 || (!std::isalnum(c) && !std::strchr("!#$&'()-@^_{}~", c))) return false;
+    return true;
+}
+
 void set_dos_emulator(const DosEmulator& emulator) {
     DosEmulator e = emulator;
     if (!e.config.empty()) {
@@ -47,21 +60,6 @@ constexpr std::size_t kMaxTail = 126;
 bool safe_for_dosbox(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f || std::strchr("<>|\"%", c)) return false;
-    return true;
-}
-
-// A name DOS can write: up to 8 characters, optionally a full stop and up to
-// 3 more, from the characters DOS allows in names.
-bool is_dos_name(std::string_view name) {
-    size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos))
-        return false;
-    for (std::string_view part : {base, ext})
-        for (unsigned char c : part)
-            if (c == 0 || (!std::isalnum(c) && !std::strchr("!#$&'()-@^_{}~", c))) return false;
     return true;
 }
 
@@ -244,6 +242,12 @@ std::optional<Launch> dos_program_launch(const std::string& program,
     bool headless = video && std::strcmp(video, "headless") == 0;
     auto launch = dosbox_launch(setting(), current_machine(), program, words, headless, error);
     if (!launch) return std::nullopt;
+    struct stat st;
+    const std::string& config = setting().config;
+    if (!config.empty() && (::stat(config.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        error = "[DOS-EMULATOR] CONFIG names no file";
+        return std::nullopt;
+    }
     // The emulator named without a directory is found on PATH.
     std::string& emulator = launch->argv[0];
     if (emulator.find('/') == std::string::npos) {
@@ -256,7 +260,6 @@ std::optional<Launch> dos_program_launch(const std::string& program,
             rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
             if (dir.empty()) continue;
             std::string candidate = detail::join_host(dir, emulator);
-            struct stat st;
             if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                 ::access(candidate.c_str(), X_OK) == 0)
                 found = candidate;

@@ -192,6 +192,7 @@ test::RunResult Brelk::run(const std::string& keys) const {
     fs::create_directory(root() / "shots");
     fs::remove(root() / "commands.log");
     fs::remove(root() / "record.txt");
+    fs::create_directories(root() / "home");
     test::RunOptions options;
     options.cwd = dir();
     options.env = {{"BRELK_KEYS", keys},
@@ -199,7 +200,9 @@ test::RunResult Brelk::run(const std::string& keys) const {
                    {"BRELK_COMMAND_LOG", (root() / "commands.log").string()},
                    {"MENUS_RECORD", (root() / "record.txt").string()},
                    {"BRELK_SCREENSHOTS", (root() / "shots").string()},
-                   {"COMSPEC", (dir() / "pager").string()}};
+                   {"COMSPEC", (dir() / "pager").string()},
+                   // DOSBox keeps its configuration there.
+                   {"HOME", (root() / "home").string()}};
     return test::run({(dir() / "brelk").string()}, options);
 }
 

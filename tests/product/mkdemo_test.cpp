@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/dosprog.hpp"
+#include "tests/support/gobfile.hpp"
 #include "tests/support/support.hpp"
 #include "texture/bm.hpp"
 
@@ -166,6 +168,47 @@ TEST(Mkdemo, RefusesADirectoryThatIsNotEmptyAndMakesAWorkspace) {
     EXPECT_EQ(ini.find("[DOS-DRIVES]"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "ws" / "brelk"));
     EXPECT_TRUE(fs::is_directory(dir / "ws" / "gobdata"));
+}
+
+TEST(Mkdemo, AWorkspaceForTheDosGameStartsItInDosBox) {
+    struct Case {
+        const char* game;     // the game's directory, below the test's
+        const char* exe;      // the game's file name
+        std::string drive_c;  // below the test's directory
+        const char* dir;      // [INSTALLED] DIR
+    };
+    const Case cases[] = {
+        {"games/dark", "DARK.EXE", "games", "C:\\DARK"},
+        {"games/Dark Forces", "dark.exe", "games/Dark Forces", "C:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        test::TempDir dir;
+        const fs::path game = dir / c.game;
+        for (const char* gob : {"DARK.GOB", "TEXTURES.GOB", "SPRITES.GOB", "SOUNDS.GOB"})
+            test::write_gob(game / gob, {{"A.TXT", test::Bytes{'a'}}});
+        test::write_bytes(game / c.exe, test::tail_program_exe());
+        auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
+                            "--game", game.string()});
+        ASSERT_EQ(w.exit_code, 0) << w.err;
+        std::string ini = test::read_file(dir / "ws" / "BRELK.INI");
+        EXPECT_NE(ini.find(std::string("[INSTALLED]\nDIR=") + c.dir + "\n"), std::string::npos)
+            << ini;
+        EXPECT_NE(ini.find("[DOS-DRIVES]\nC=" + (dir / c.drive_c).string() + "\n"),
+                  std::string::npos)
+            << ini;
+        EXPECT_NE(ini.find("[DOS-EMULATOR]\nCOMMAND=dosbox\nCONFIG=\nEXIT=1\n"), std::string::npos)
+            << ini;
+
+        // [X] starts the game, which writes its empty command tail.
+        fs::create_directories(dir / "home");
+        auto r = test::run({(dir / "ws" / "brelk").string()},
+                           {.cwd = dir / "ws",
+                            .env = {{"BRELK_KEYS", "x {Esc}"}, {"HOME", (dir / "home").string()}}});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_TRUE(fs::exists(game / "TAIL.TXT")) << r.out << r.err;
+        EXPECT_EQ(test::read_file(game / "TAIL.TXT"), "");
+    }
 }
 
 }  // namespace

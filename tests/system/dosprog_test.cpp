@@ -180,16 +180,28 @@ TEST(DosPrograms, SettingsOfTheEmulator) {
     }
 }
 
-TEST(DosPrograms, AnEmptyCommandRunsNoEmulator) {
+TEST(DosPrograms, NoEmulatorToRunSaysSoAndRunsNothing) {
     Box box;
     put(box.work / "DARK.EXE", Kind::mz);
     add_probe(box.on_path / "dosbox");
-    test::RunResult r = box.line({"dark", "echo after"}, {"--dos-command="});
-    EXPECT_NE(r.err.find("Cannot run dark: a DOS program, and [DOS-EMULATOR] COMMAND is empty\n"
-                         "[rc 126]\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.out, "after\n");
+    struct Case {
+        const char* option;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--dos-command=", "a DOS program, and [DOS-EMULATOR] COMMAND is empty"},
+        {"--dos-config=missing.conf", "[DOS-EMULATOR] CONFIG names no file"},
+        {"--dos-command=nosuchdosbox",
+         "the DOS emulator nosuchdosbox ([DOS-EMULATOR] COMMAND) is not installed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        test::RunResult r = box.line({"dark", "echo after"}, {c.option});
+        EXPECT_NE(r.err.find("Cannot run dark: " + std::string(c.message) + "\n[rc 126]\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "after\n");
+    }
 }
 
 TEST(DosPrograms, WhatDosBoxWouldTakeAsACommandRunsNothing) {

@@ -5,16 +5,24 @@
 //                                   only a BRELK directory, for the user's own
 //                                   installation of the game in GAME
 //
+// A GAME holding the DOS game (DARK.EXE in any case) is reached through
+// drive C: its parent directory is C and the installation C:\NAME, as DOS
+// had it, when its name is a DOS name; otherwise GAME itself is C and the
+// installation C:\. Without DARK.EXE the installation is GAME's host path.
+//
 // The sample: DIR/c/dark is the game's installation (drive C: maps DIR/c),
 // DIR/cd the game's CD (drive D:), DIR/brelk the BRELK directory with the
 // programs (links to the built ones), BRELK.INI, the working directories,
 // brqdata\gobs.brq and dark\brelk.pal. Exit code 0, or 1 with a message.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.hpp"
 #include "tools/mkdemo/art.hpp"
 #include "tools/mkdemo/content.hpp"
 #include "tools/mkdemo/output.hpp"
@@ -95,6 +103,36 @@ void make_game(const fs::path& game, const fs::path& cd, const fs::path& bin) {
     if (ec) fail("cannot link the game: " + ec.message());
 }
 
+// The entry of dir named `name` without regard to case, or "".
+std::string entry_any_case(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return n;
+    }
+    return "";
+}
+
+// Drive C and the installation for a game directory holding DARK.EXE.
+void reach_through_drive_c(const fs::path& game_dir, mkdemo::Settings& s) {
+    std::string name = game_dir.filename().string();
+    if (dos::is_dos_name(name) && game_dir.has_parent_path() &&
+        game_dir.parent_path() != game_dir) {
+        s.drives = {{'C', game_dir.parent_path().string()}};
+        s.install_dir = "C:\\";
+        for (char c : name)
+            s.install_dir += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else {
+        s.drives = {{'C', game_dir.string()}};
+        s.install_dir = "C:\\";
+    }
+}
+
 bool is_empty_or_missing(const fs::path& dir) {
     std::error_code ec;
     return !fs::exists(dir, ec) || (fs::is_directory(dir, ec) && fs::is_empty(dir, ec));
@@ -132,13 +170,23 @@ int main(int argc, char** argv) {
 
     mkdemo::Settings settings = mkdemo::detect_tools();
     if (workspace) {
-        fs::path game_dir = fs::absolute(game);
+        fs::path game_dir = fs::absolute(game).lexically_normal();
+        if (game_dir.has_relative_path() && game_dir.filename().empty())
+            game_dir = game_dir.parent_path();
         if (!fs::exists(game_dir / "dark.gob") && !fs::exists(game_dir / "DARK.GOB"))
             std::fprintf(stderr, "mkdemo: note: no dark.gob in %s\n", game_dir.c_str());
-        settings.install_dir = game_dir.string();
+        std::string exe = entry_any_case(game_dir, "DARK.EXE");
+        if (exe.empty()) {
+            settings.install_dir = game_dir.string();
+        } else {
+            reach_through_drive_c(game_dir, settings);
+        }
         make_brelk_dir(root, bin, settings);
         std::printf("BRELK directory made in %s for the game in %s\n", root.c_str(),
                     game_dir.c_str());
+        if (!exe.empty())
+            std::printf("The game %s runs in DOSBox: drive C is %s, the game %s\n", exe.c_str(),
+                        settings.drives[0].second.c_str(), settings.install_dir.c_str());
         return 0;
     }
     settings.install_dir = "C:\\DARK";

@@ -63,6 +63,7 @@ std::string brelk_ini(const Settings& s) {
            "\nVOC2WAV=" + s.voc2wav + "\n\n";
     ini += "[BRELK-SECURITY]\nEDIT_ALLOWED=1\nEDIT_LEV_ALLOWED=0\n\n";
     ini += "[BRELK-TESTMETHOD]\nTEST_AS_GOB=1\n\n";
+    ini += "[DOS-EMULATOR]\nCOMMAND=dosbox\nCONFIG=\nEXIT=1\n\n";
     ini +=
         "[BRELK-COLORS]\nMENU_FORE=15\nMENU_BACK=1\nMENU_BORDER=11\nMENU_DIR=10\n"
         "PICK_FORE=15\nPICK_BACK=0\nPICK_BORDER=15\nPICK_HILITE=12\n"
