@@ -15,6 +15,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <unordered_map>
 
@@ -38,11 +40,101 @@ bool same(const Stamp& a, const Stamp& b) {
            a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
+char fold_char(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool fold_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold_char(a[i]) != fold_char(b[i])) return false;
+    return true;
+}
+
+// The entries of one directory, their bytes one after another, and an open
+// addressing table from a name folded to lower case to the first entry, in
+// sorted order, that folds to it: no allocation per entry, so that reading a
+// directory of 100000 names costs little more than the system calls.
+class FoldedNames {
+  public:
+    // An entry kept, to be indexed by index().
+    void append(std::string_view entry) {
+        starts_.push_back(bytes_.size());
+        bytes_.append(entry);
+    }
+    // Indexes every entry appended, in a table sized for them at once.
+    void index() {
+        std::size_t size = 64;
+        while (size < starts_.size() * 2) size *= 2;
+        slots_.assign(size, Slot{});
+        used_ = 0;
+        for (std::size_t i = 0; i < starts_.size(); ++i) insert(static_cast<std::uint32_t>(i));
+    }
+    // An entry kept and indexed at once.
+    void add(std::string_view entry) {
+        append(entry);
+        if ((used_ + 1) * 2 > slots_.size()) {
+            index();
+        } else {
+            insert(static_cast<std::uint32_t>(starts_.size() - 1));
+        }
+    }
+    std::optional<std::string> find(std::string_view name) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint64_t h = hash(name);
+        for (std::size_t p = h & mask; slots_[p].entry != 0; p = (p + 1) & mask) {
+            if (slots_[p].tag != tag(h)) continue;
+            std::string_view e = entry(slots_[p].entry - 1);
+            if (fold_equal(e, name)) return std::string(e);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t entry = 0;  // entry index + 1; 0 is free
+        std::uint32_t tag = 0;    // the hash's high bits, compared before the names
+    };
+    static std::uint64_t hash(std::string_view s) {  // FNV-1a of the folded bytes
+        std::uint64_t h = 14695981039346656037ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(fold_char(c))) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    static std::uint32_t tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+    std::string_view entry(std::uint32_t i) const {
+        std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+        return std::string_view(bytes_).substr(starts_[i], end - starts_[i]);
+    }
+    void insert(std::uint32_t i) {
+        const std::size_t mask = slots_.size() - 1;
+        std::string_view name = entry(i);
+        const std::uint64_t h = hash(name);
+        for (std::size_t p = h & mask;; p = (p + 1) & mask) {
+            Slot& slot = slots_[p];
+            if (slot.entry == 0) {
+                slot = Slot{i + 1, tag(h)};
+                ++used_;
+                return;
+            }
+            if (slot.tag != tag(h)) continue;
+            std::string_view there = entry(slot.entry - 1);
+            if (fold_equal(there, name)) {
+                if (name < there) slot.entry = i + 1;
+                return;
+            }
+        }
+    }
+    std::string bytes_;
+    std::vector<std::size_t> starts_;  // where each entry begins in bytes_
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 struct Listing {
     Stamp stamp;
     bool scoped = false;  // kept only for the ListingScope alive when it was read
-    // Lower-case name to the first entry, in sorted order, that folds to it.
-    std::unordered_map<std::string, std::string> first;
+    FoldedNames names;
 };
 
 std::unordered_map<std::string, Listing>& listings() {
@@ -56,13 +148,6 @@ void drop_scoped() {
     std::erase_if(listings(), [](const auto& entry) { return entry.second.scoped; });
 }
 
-std::string fold(std::string_view name) {
-    std::string s(name);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 const char* host_dir(const std::string& dir) {
     return dir.empty() ? "." : dir.c_str();
 }
@@ -71,17 +156,6 @@ std::optional<Stamp> stamp_of(const std::string& dir) {
     struct stat st;
     if (::stat(host_dir(dir), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return Stamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
-}
-
-void add(Listing& l, std::string_view entry) {
-    auto [pos, inserted] = l.first.emplace(fold(entry), std::string(entry));
-    if (!inserted && entry < pos->second) pos->second = std::string(entry);
-}
-
-std::optional<std::string> first_folding(const Listing& l, const std::string& name) {
-    auto found = l.first.find(fold(name));
-    if (found == l.first.end()) return std::nullopt;
-    return found->second;
 }
 
 bool settled(const Stamp& s) {
@@ -111,7 +185,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     auto it = cache.find(dir);
     if (it != cache.end() && same(it->second.stamp, *stamp)) {
         if (checked) *checked = true;
-        return first_folding(it->second, name);
+        return it->second.names.find(name);
     }
     if (it != cache.end()) cache.erase(it);
     const bool lasting = creating || settled(*stamp);
@@ -122,23 +196,22 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     fresh.stamp = *stamp;
     fresh.scoped = !lasting;
     // A reading that is not kept answers this one name: no table is built.
-    const std::string folded = fold(name);
     std::optional<std::string> first;
     while (dirent* e = ::readdir(d)) {
         std::string_view entry = e->d_name;
         if (entry == "." || entry == "..") continue;
         if (keep)
-            add(fresh, entry);
-        else if (entry.size() == folded.size() && fold(entry) == folded &&
-                 (!first || entry < *first))
+            fresh.names.append(entry);
+        else if (fold_equal(entry, name) && (!first || entry < *first))
             first = std::string(entry);
     }
     ::closedir(d);
     if (!keep) return first;
+    fresh.names.index();
     if (cache.size() >= kMaxListings) cache.clear();
     const Listing& l = cache.emplace(dir, std::move(fresh)).first->second;
     if (checked) *checked = true;
-    return first_folding(l, name);
+    return l.names.find(name);
 }
 
 void before_change(const std::string& host_path) {
@@ -159,7 +232,7 @@ void after_created(const std::string& host_path) {
         cache.erase(it);
         return;
     }
-    add(it->second, name);
+    it->second.names.add(name);
     it->second.stamp = *stamp;
 }
 

@@ -93,4 +93,25 @@ TEST(Listing, NamesMadeByHostCallsRightAfterOwnCreatesExistAtOnce) {
     }
 }
 
+TEST(Listing, TheFirstNameInSortedOrderWinsKeptOrNot) {
+    // Names that differ in case alone, among many others, so that the order
+    // in which the directory gives them out varies.
+    test::TempDir dir;
+    for (const char* name :
+         {"ABc", "AbC", "Abc", "aBC", "aBc", "abC", "abc", "x.txt", "x.TXT", "X.txt"})
+        test::write_file(dir / name, name);
+    for (int i = 0; i < 500; ++i) test::write_file(dir / ("other" + std::to_string(i)), "");
+    const std::string d = dir.path().string() + "/";
+    const std::pair<const char*, const char*> cases[] = {
+        {"ABC", "ABc"}, {"X.TXT", "X.txt"}, {"OTHER7", "other7"}, {"abcd", "abcd"}};
+    // Read for one name only; then kept for the lookups of one command.
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "read for one name");
+        std::optional<dos::detail::ListingScope> scope;
+        if (kept) scope.emplace();
+        for (const auto& [query, expected] : cases)
+            EXPECT_EQ(dos::resolve(d + query), d + expected) << query;
+    }
+}
+
 }  // namespace
