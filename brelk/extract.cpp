@@ -92,12 +92,20 @@ int extract_a_file(const char* gob, const char* name) {
 
     char out_name[32];
     std::snprintf(out_name, sizeof out_name, "%s\\%s", gob, name);
-    Copy result = Copy::short_output;
-    int out = dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY, 0666);
-    if (out >= 0) {
-        result = dark::data_in_file(entry, dir.file_size) ? copy_data(in, out, entry, buffer.get())
-                                                          : Copy::short_archive;
-        if (dos::close(out) != 0 && result == Copy::done) result = Copy::short_output;
+    // An entry whose data lie outside the archive is refused before the
+    // user's file of that name is touched; the new file replaces the old one
+    // only when it was written whole.
+    Copy result = Copy::short_archive;
+    if (dark::data_in_file(entry, dir.file_size)) {
+        result = Copy::short_output;
+        int out = dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY, 0666);
+        if (out >= 0) {
+            result = copy_data(in, out, entry, buffer.get());
+            if (result != Copy::done)
+                dos::discard(out);
+            else if (dos::close(out) != 0)
+                result = Copy::short_output;
+        }
     }
     buffer.reset();
     dos::close(in);

@@ -93,18 +93,12 @@ int main(int argc, char** argv) {
         const dark::GOB_INDEX_ENTRY& e = dir.entries[static_cast<std::size_t>(at)];
         const std::string name = dark::entry_name(e);
         const char* refusal = nullptr;
-        int out = -1;
-        if (!dark::is_plain_name(e)) {
+        if (!dark::is_plain_name(e))
             refusal = "not a plain file name";
-        } else if (!dark::data_in_file(e, dir.file_size)) {
+        else if (!dark::data_in_file(e, dir.file_size))
             refusal = "its data lie outside the archive";
-        } else {
-            // A file made anew cannot be the archive; only one already there
-            // is compared with it, before it is truncated.
-            out = dos::open(name, dos::WRONLY | dos::CREAT | dos::EXCL | dos::BINARY);
-            if (out < 0 && is_archive(name, archive_host))
-                refusal = "it would replace the archive itself";
-        }
+        else if (is_archive(name, archive_host))
+            refusal = "it would replace the archive itself";
         if (refusal) {
             std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
                          dark::escape_name(name).c_str(), refusal);
@@ -112,7 +106,9 @@ int main(int argc, char** argv) {
             continue;
         }
 
-        if (out < 0) out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+        // Written beside the name and put in its place when whole: a failure
+        // leaves the file that was there.
+        int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
         if (out < 0) {
             std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
             result = 4;
@@ -120,13 +116,14 @@ int main(int argc, char** argv) {
         }
         std::string error;
         bool copied = dark::copy_entry(f, e, out, error, kPieceBytes);
-        if (dos::close(out) != 0 && copied) {
+        if (!copied) {
+            dos::discard(out);
+        } else if (dos::close(out) != 0) {
             copied = false;
             error = "it cannot be written whole";
         }
         if (!copied) {
             std::fprintf(stderr, "pullfile: %s not extracted: %s\n", name.c_str(), error.c_str());
-            dos::remove(name);
             result = 4;
             continue;
         }

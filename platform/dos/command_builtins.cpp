@@ -15,6 +15,7 @@
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
+#include "platform/dos/output.hpp"
 
 namespace dos::cmd {
 
@@ -82,10 +83,9 @@ bool copy_fd(int from, int to) {
     }
 }
 
-int open_file_to_read(const std::string& host) {
-    struct stat st;
-    if (host.empty() || ::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-    return ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+// Regular files only (and NUL), opened without blocking.
+int open_file_to_read(const std::string& name) {
+    return dos::open(name, RDONLY);
 }
 
 int type_command(const Command& c, const Io& io) {
@@ -95,7 +95,7 @@ int type_command(const Command& c, const Io& io) {
     }
     int result = 0;
     for (size_t i = 1; i < c.words.size(); ++i) {
-        int fd = open_file_to_read(resolve(c.words[i]));
+        int fd = open_file_to_read(c.words[i]);
         if (fd < 0) {
             say(io, "File not found - " + c.words[i]);
             result = 1;
@@ -141,7 +141,7 @@ int sort_command(const Command& c, const Io& io) {
     if (file.empty()) {
         text = read_all(io.in);
     } else {
-        int fd = open_file_to_read(resolve(file));
+        int fd = open_file_to_read(file);
         if (fd < 0) {
             say(io, "File not found - " + file);
             return 1;
@@ -247,7 +247,10 @@ bool put(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            detail::mark_failed(fd);  // a file written through `>` stays as it was
+            return false;
+        }
         text.remove_prefix(static_cast<size_t>(n));
     }
     return true;

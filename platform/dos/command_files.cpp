@@ -13,6 +13,7 @@
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos::cmd {
@@ -91,23 +92,25 @@ std::string target_in(const std::string& dir, const std::string& name) {
 }
 
 // Copies one file; a created target gets the source's permissions, so a
-// copied program stays runnable. A failed copy leaves no partial file.
+// copied program stays runnable. The target is replaced through the one
+// writer (an append changes a regular file in place), so a failed copy leaves
+// it as it was; no link at the target is followed.
 bool copy_file(const std::string& from, const std::string& to, bool append) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = detail::open_in_place(from, O_RDONLY, false, false, 0);
     if (in < 0) return false;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(in, &st) != 0) {
         ::close(in);
         return false;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     detail::before_change(to);
-    int out = ::open(to.c_str(), flags, st.st_mode & 0777);
+    int out = append ? detail::open_append(to, false, st.st_mode & 0777)
+                     : detail::open_replacement(to, false, false, st.st_mode & 0777);
     if (out < 0) {
         ::close(in);
         return false;
     }
-    detail::after_created(to);
+    if (append) detail::after_created(to);
     std::vector<char> buf(kCopyBlock);
     bool ok = true;
     for (;;) {
@@ -120,15 +123,12 @@ bool copy_file(const std::string& from, const std::string& to, bool append) {
             break;
         }
     }
-    struct stat ost;
-    bool regular = ::fstat(out, &ost) == 0 && S_ISREG(ost.st_mode);
-    if (::close(out) != 0) ok = false;
     ::close(in);
-    if (!ok && !append && regular) {
-        ::unlink(to.c_str());
-        detail::forget_listing(to);
+    if (!ok) {
+        detail::drop(out);
+        return false;
     }
-    return ok;
+    return detail::commit(out) == 0;
 }
 
 void copied(const Io& io, size_t count) {

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/output.hpp"
 
 namespace dos::cmd {
 
@@ -117,7 +118,7 @@ std::vector<std::string> host_entries(const std::string& host_dir) {
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
-        if (n != "." && n != "..") names.emplace_back(n);
+        if (n != "." && n != ".." && !detail::is_temporary_name(n)) names.emplace_back(n);
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());

@@ -17,13 +17,39 @@
 namespace dos::detail {
 namespace {
 
+// The host path the resolver gives for NUL: opened as it is, never replaced.
+constexpr const char* kNullDevice = "/dev/null";
+
+// An output being written. The names are used through a handle of their
+// directory, so a change of the current directory meanwhile (a batch's cd
+// while its output goes through ">") does not move them.
 struct Pending {
-    std::string temp;
-    std::string target;
+    int dir = -1;
+    std::string temp_name, target_name;
+    std::string temp, target;  // as given, for the kept listings
+    dev_t cwd_dev = 0;         // the current directory when the paths are relative
+    ino_t cwd_ino = 0;
     bool exclusive = false;
     bool failed = false;
     pid_t owner = 0;
 };
+
+bool current_directory(dev_t& dev, ino_t& ino) {
+    struct stat st;
+    if (::stat(".", &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+// The kept listings are keyed by the paths as given: for relative ones only
+// while the current directory is the one they were given in.
+bool listings_apply(const Pending& p) {
+    if (!p.target.empty() && p.target[0] == '/') return true;
+    dev_t dev;
+    ino_t ino;
+    return current_directory(dev, ino) && dev == p.cwd_dev && ino == p.cwd_ino;
+}
 
 struct Registry {
     std::mutex lock;
@@ -43,7 +69,7 @@ void remove_unfinished() {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (auto& [fd, p] : r.pending)
-        if (p.owner == ::getpid()) ::unlink(p.temp.c_str());
+        if (p.owner == ::getpid()) ::unlinkat(p.dir, p.temp_name.c_str(), 0);
 }
 
 void add_pending(int fd, Pending p) {
@@ -64,11 +90,14 @@ bool take_pending(int fd, Pending& out) {
     return true;
 }
 
-void remove_temporary(const std::string& temp) {
+// Removes the temporary file and closes the directory handle.
+void remove_temporary(const Pending& p) {
     int saved = errno;
-    before_change(temp);
-    ::unlink(temp.c_str());
-    after_hidden_change(temp);
+    const bool listed = listings_apply(p);
+    if (listed) before_change(p.temp);
+    ::unlinkat(p.dir, p.temp_name.c_str(), 0);
+    if (listed) after_hidden_change(p.temp);
+    ::close(p.dir);
     errno = saved;
 }
 
@@ -144,6 +173,10 @@ int cookie_close(void* c) {
 
 }  // namespace
 
+bool is_temporary_name(std::string_view name) {
+    return name.size() > 11 && name.front() == '.' && name.ends_with(".brelk-tmp");
+}
+
 std::string temporary_for(const std::string& target) {
     auto slash = target.find_last_of('/');
     if (slash == std::string::npos) return "." + target + ".brelk-tmp";
@@ -155,27 +188,43 @@ int open_replacement(const std::string& target, bool read_too, bool exclusive, m
         errno = ENOENT;
         return -1;
     }
+    if (target == kNullDevice) return ::open(kNullDevice, O_RDWR | O_CLOEXEC);
+    Pending p;
+    auto slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    p.target_name = slash == std::string::npos ? target : target.substr(slash + 1);
+    p.temp_name = "." + p.target_name + ".brelk-tmp";
+    p.temp = temporary_for(target);
+    p.target = target;
+    p.exclusive = exclusive;
+    p.owner = ::getpid();
+    if (p.target_name.empty() || (target[0] != '/' && !current_directory(p.cwd_dev, p.cwd_ino))) {
+        errno = ENOENT;
+        return -1;
+    }
+    p.dir = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (p.dir < 0) return -1;
     struct stat st;
-    const bool there = ::lstat(target.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return -1;
-    }
-    if (there && exclusive) {
-        errno = EEXIST;
-        return -1;
-    }
-    const std::string temp = temporary_for(target);
+    const bool there = ::fstatat(p.dir, p.target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    int e = there && S_ISDIR(st.st_mode) ? EISDIR : there && exclusive ? EEXIST : 0;
     // A temporary file left by a killed run goes; the new one is ours alone.
-    ::unlink(temp.c_str());
+    if (e == 0) ::unlinkat(p.dir, p.temp_name.c_str(), 0);
     int fd =
-        ::open(temp.c_str(),
-               (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return -1;
+        e != 0
+            ? -1
+            : ::openat(p.dir, p.temp_name.c_str(),
+                       (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       mode);
+    if (fd < 0) {
+        e = e != 0 ? e : errno;
+        ::close(p.dir);
+        errno = e;
+        return -1;
+    }
     // A replaced file keeps its permissions, as one truncated in place did.
     if (there && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
-    after_hidden_change(temp);
-    add_pending(fd, Pending{temp, target, exclusive, false, ::getpid()});
+    after_hidden_change(p.temp);
+    add_pending(fd, std::move(p));
     return fd;
 }
 
@@ -184,6 +233,7 @@ int open_append(const std::string& target, bool read_too, mode_t mode) {
         errno = ENOENT;
         return -1;
     }
+    if (target == kNullDevice) return ::open(kNullDevice, O_RDWR | O_CLOEXEC);
     int flags =
         (read_too ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     return regular_only(::open(target.c_str(), flags, mode));
@@ -194,6 +244,7 @@ int open_in_place(const std::string& host, int access, bool create, bool exclusi
         errno = ENOENT;
         return -1;
     }
+    if (host == kNullDevice) return ::open(kNullDevice, access | O_CLOEXEC);
     int flags = access | O_NONBLOCK | O_CLOEXEC;
     if (access != O_RDONLY || create) flags |= O_NOFOLLOW;
     if (create) flags |= O_CREAT;
@@ -219,19 +270,22 @@ int commit(int fd) {
     if (!take_pending(fd, p)) return ::close(fd);
     const bool closed = ::close(fd) == 0;
     if (p.failed || !closed) {
-        remove_temporary(p.temp);
-        errno = p.failed ? EIO : errno;
+        if (p.failed) errno = EIO;
+        remove_temporary(p);
         return -1;
     }
-    before_change(p.target);
-    int renamed = p.exclusive ? ::renameat2(AT_FDCWD, p.temp.c_str(), AT_FDCWD, p.target.c_str(),
-                                            RENAME_NOREPLACE)
-                              : ::rename(p.temp.c_str(), p.target.c_str());
+    const bool listed = listings_apply(p);
+    if (listed) before_change(p.target);
+    const char* from = p.temp_name.c_str();
+    const char* to = p.target_name.c_str();
+    int renamed = p.exclusive ? ::renameat2(p.dir, from, p.dir, to, RENAME_NOREPLACE)
+                              : ::renameat(p.dir, from, p.dir, to);
     if (renamed != 0) {
-        remove_temporary(p.temp);
+        remove_temporary(p);
         return -1;
     }
-    after_created(p.target);
+    ::close(p.dir);
+    if (listed) after_created(p.target);
     return 0;
 }
 
@@ -239,7 +293,7 @@ void drop(int fd) {
     Pending p;
     const bool pending = take_pending(fd, p);
     ::close(fd);
-    if (pending) remove_temporary(p.temp);
+    if (pending) remove_temporary(p);
 }
 
 std::FILE* replacement_stream(int fd, const char* mode) {

@@ -15,10 +15,15 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace dos::detail {
 
-// The temporary name beside host path `target`.
+// True for a name the writer gives its temporary files: not one of the user's
+// files, so listings of the interpreter leave it out.
+bool is_temporary_name(std::string_view name);
+// The temporary name beside host path `target`. The host path of NUL is the
+// null device for the functions below: opened as it is, never replaced.
 std::string temporary_for(const std::string& target);
 
 // A new file for `target`, renamed over it at commit. `read_too`: opened for

@@ -209,8 +209,7 @@ int run_line(std::string_view line, const Io& io, int depth) {
         int in_fd = -1, out_fd = -1;
         bool ok = true;
         if (part.input) {
-            std::string host = resolve(*part.input);
-            in_fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+            in_fd = dos::open(*part.input, RDONLY);  // regular files and NUL
             if (in_fd < 0) {
                 cmd::say(io, "File not found - " + *part.input);
                 ok = false;
@@ -219,11 +218,10 @@ int run_line(std::string_view line, const Io& io, int depth) {
             }
         }
         if (ok && part.output) {
-            std::string host = resolve_new(*part.output);
-            int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (part.append ? O_APPEND : O_TRUNC);
-            if (!host.empty()) detail::before_change(host);
-            out_fd = host.empty() ? -1 : ::open(host.c_str(), flags, 0666);
-            if (out_fd >= 0) detail::after_created(host);
+            // ">" replaces the file when the command is done; ">>" appends to
+            // a regular file. Neither writes through a link.
+            out_fd = dos::open(*part.output,
+                               part.append ? WRONLY | CREAT | APPEND : WRONLY | CREAT | TRUNC);
             if (out_fd < 0) {
                 cmd::say(io, "Cannot create " + *part.output);
                 ok = false;
@@ -233,7 +231,10 @@ int run_line(std::string_view line, const Io& io, int depth) {
         }
         result = ok ? run_command(part, pio, depth) : 1;
         if (in_fd >= 0) ::close(in_fd);
-        if (out_fd >= 0) ::close(out_fd);
+        if (out_fd >= 0 && dos::close(out_fd) != 0) {
+            cmd::say(io, "Cannot write " + *part.output);
+            if (result == 0) result = 1;
+        }
         if (feed >= 0) ::close(feed);
         feed = next;
         if (feed >= 0) ::lseek(feed, 0, SEEK_SET);
