@@ -39,8 +39,9 @@ bool write_bm(const std::string& name, const texture::BM_HEADER& header,
     const auto raw = texture::serialize_bm_header(header);
     bool ok = texture::write_pieces(handle, raw.data(), texture::BM_HEADER_SIZE) &&
               texture::write_pieces(handle, pixels, header.DATASIZE);
-    if (dos::close(handle) != 0) ok = false;
-    return ok;
+    // The old file is replaced only by a whole new one.
+    if (!ok) return dos::discard(handle), false;
+    return dos::close(handle) == 0;
 }
 
 }  // namespace

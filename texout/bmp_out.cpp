@@ -72,8 +72,9 @@ bool write_bmp(std::string_view name, int width, int height, const std::uint8_t*
     const auto headers = bmp_headers(width, height, n, palette);
     bool ok = texture::write_pieces(handle, headers.data(), BMP_DATA_OFFSET) &&
               texture::write_pieces(handle, pixels, n);
-    if (dos::close(handle) != 0) ok = false;
-    return ok;
+    // The old file is replaced only by a whole new one.
+    if (!ok) return dos::discard(handle), false;
+    return dos::close(handle) == 0;
 }
 
 }  // namespace texout

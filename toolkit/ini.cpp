@@ -2,11 +2,10 @@
 // with case. Lines are read in pieces of at most 254 characters (a 256-byte
 // buffer read with a limit of 255), and a longer line counts as several.
 //
-// The writers build the new file under the settings file's name with its last
-// three characters replaced by "$$$" and rename it over the old one only when
-// every line was read and written, so a failure leaves the settings file as
-// it was and never half written. Names outside the 3 to 127 characters the
-// temporary name needs, or ending in "$$$" themselves, are left alone.
+// The writers build the new file through the one writer of platform/dos,
+// which puts it in place of the old one only when every line was read and
+// written, so a failure leaves the settings file as it was and never half
+// written; they return 0 when the file was replaced and -1 when it was not.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +21,6 @@ namespace {
 constexpr int kLineRead = 255;  // fgets limit on the 256-byte line buffer
 constexpr int kNameBuf = 82;    // "[Section]" and "Key=" and a written key line
 constexpr int kNumBuf = 20;     // the numbers' text
-constexpr size_t kMaxFileName = 127;
 
 const char* text_or_empty(const char* s) {
     return s ? s : "";
@@ -146,13 +144,7 @@ float ReadIniFloat(const char* Section, const char* Key, float Default, const ch
 }
 
 int WriteIniString(const char* Section, const char* Key, const char* Value, const char* IniFile) {
-    if (!IniFile) return 0;
-    size_t len = std::strlen(IniFile);
-    if (len < 3 || len > kMaxFileName) return 0;
-    char Dollars[kMaxFileName + 1];
-    std::memcpy(Dollars, IniFile, len + 1);
-    std::memcpy(Dollars + len - 3, "$$$", 3);
-    if (std::strcmp(Dollars, IniFile) == 0) return 0;  // would overwrite what it reads
+    if (!IniFile || !*IniFile) return -1;
 
     const char* section = text_or_empty(Section);
     char header_line[kNameBuf], key_line[kNameBuf];
@@ -165,7 +157,7 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
     bool existed = fexists(IniFile);
     if (existed) {
         std::FILE* in = dos::fopen(IniFile, "rt");
-        if (!in) return 0;
+        if (!in) return -1;
         Names names(Section, Key);
         char buf1[kLineRead + 1];
         long line = 0;
@@ -190,13 +182,13 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
         std::fclose(in);
     }
 
-    // Copy pass into the temporary file.
+    // Copy pass into the new file.
     std::FILE* in = existed ? dos::fopen(IniFile, "rt") : nullptr;
-    if (existed && !in) return 0;
-    std::FILE* tmp = dos::fopen(Dollars, "wt");
+    if (existed && !in) return -1;
+    std::FILE* tmp = dos::fopen(IniFile, "wt");
     if (!tmp) {
         if (in) std::fclose(in);
-        return 0;
+        return -1;
     }
     bool ok = true;
     bool ended = true;
@@ -230,22 +222,21 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
         ok = ok && !std::ferror(in);
         std::fclose(in);
     }
-    ok = ok && !std::ferror(tmp);
-    ok = (std::fclose(tmp) == 0) && ok;
-    if (!ok || dos::rename(Dollars, IniFile) != 0) dos::remove(Dollars);
-    return 0;
+    if (!ok || std::ferror(tmp)) {
+        dos::discard(tmp);
+        return -1;
+    }
+    return std::fclose(tmp) == 0 ? 0 : -1;
 }
 
 int WriteIniInt(const char* Section, const char* Key, int Value, const char* IniFile) {
     char the_int[kNumBuf];
     std::snprintf(the_int, sizeof the_int, "%d", Value);
-    WriteIniString(Section, Key, the_int, IniFile);
-    return 0;
+    return WriteIniString(Section, Key, the_int, IniFile);
 }
 
 int WriteIniFloat(const char* Section, const char* Key, float Value, const char* IniFile) {
     char the_float[kNumBuf];
     std::snprintf(the_float, sizeof the_float, "%f", static_cast<double>(Value));
-    WriteIniString(Section, Key, the_float, IniFile);
-    return 0;
+    return WriteIniString(Section, Key, the_float, IniFile);
 }

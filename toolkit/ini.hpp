@@ -1,7 +1,8 @@
 // Settings files of [SECTION] and KEY=VALUE lines. Nothing is cached: every
 // call opens the file, scans it from the top and closes it. Readers never
 // fail (a missing file, section or key gives the caller's default); writers
-// rewrite the whole file through a temporary one and always return 0.
+// rewrite the whole file through a temporary one and return 0 when the file
+// was replaced, -1 when it was not (then it stays as it was).
 #pragma once
 
 // 1 if a file (or directory) of that name exists, else 0.

@@ -38,16 +38,12 @@ std::string wav_name(const std::string& voc) {
 }
 
 bool write_whole(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    // Through a temporary file, so that a failure leaves no half-written WAV.
-    std::string tmp = name + ".$$$";
-    int h = dos::open(tmp, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+    // Through the one writer, so that a failure leaves no half-written WAV.
+    int h = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
     if (h < 0) return false;
     long put = dos::write(h, bytes.data(), bytes.size());
-    bool ok = put == static_cast<long>(bytes.size());
-    ok = dos::close(h) == 0 && ok;
-    if (ok) ok = dos::rename(tmp, name) == 0;
-    if (!ok) dos::remove(tmp);
-    return ok;
+    if (put != static_cast<long>(bytes.size())) return dos::discard(h), false;
+    return dos::close(h) == 0;
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(Ini, WriteStringPlacesTheLine) {
         put(c.before);
         EXPECT_EQ(WriteIniString("SEC", c.key.c_str(), c.value.c_str(), file().c_str()), 0);
         EXPECT_EQ(content(), c.after);
-        EXPECT_FALSE(fs::exists(tmp_ / "BRELK.$$$"));
+        EXPECT_FALSE(fs::exists(tmp_ / ".BRELK.INI.brelk-tmp"));
     }
 }
 
@@ -210,30 +210,52 @@ TEST_F(Ini, WritersReplaceTheFileOnlyWhenTheNewOneIsComplete) {
     put(before);
     // The old file is replaced, not rewritten in place: a second link keeps it.
     fs::create_hard_link(tmp_ / "BRELK.INI", tmp_ / "link.ini");
-    WriteIniString("SEC", "KEY", "new", file().c_str());
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", file().c_str()), 0);
     EXPECT_EQ(content(), "[SEC]\nKEY=new\n");
     EXPECT_EQ(test::read_file(tmp_ / "link.ini"), before);
 
-    // The temporary file cannot be created: nothing changes.
+    // The temporary file cannot be created: nothing changes, and each writer says so.
     put(before);
-    fs::create_directory(tmp_ / "BRELK.$$$");
-    WriteIniString("SEC", "KEY", "new", file().c_str());
-    WriteIniString("NEW", "KEY", "new", file().c_str());
+    fs::create_directory(tmp_ / ".BRELK.INI.brelk-tmp");
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", file().c_str()), -1);
+    EXPECT_EQ(WriteIniString("NEW", "KEY", "new", file().c_str()), -1);
+    EXPECT_EQ(WriteIniInt("SEC", "KEY", 1, file().c_str()), -1);
+    EXPECT_EQ(WriteIniFloat("SEC", "KEY", 1.0f, file().c_str()), -1);
     EXPECT_EQ(content(), before);
-    EXPECT_TRUE(fs::is_directory(tmp_ / "BRELK.$$$"));
+    EXPECT_TRUE(fs::is_directory(tmp_ / ".BRELK.INI.brelk-tmp"));
+    fs::remove(tmp_ / ".BRELK.INI.brelk-tmp");
 
     // A settings "file" that cannot be read stays as it is, and no temporary is left.
     fs::create_directory(tmp_ / "DIR.INI");
     std::string dir = (tmp_ / "DIR.INI").string();
-    WriteIniString("SEC", "KEY", "new", dir.c_str());
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", dir.c_str()), -1);
     EXPECT_TRUE(fs::is_directory(tmp_ / "DIR.INI"));
-    EXPECT_FALSE(fs::exists(tmp_ / "DIR.$$$"));
+    EXPECT_FALSE(fs::exists(tmp_ / ".DIR.INI.brelk-tmp"));
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", nullptr), -1);
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", ""), -1);
 
-    // A name whose temporary name would be itself is left alone.
+    // A name ending in "$$$" is a settings file like any other.
     test::write_file(tmp_ / "SET.$$$", before);
     std::string dollars = (tmp_ / "SET.$$$").string();
-    WriteIniString("SEC", "KEY", "new", dollars.c_str());
-    EXPECT_EQ(test::read_file(tmp_ / "SET.$$$"), before);
+    EXPECT_EQ(WriteIniString("SEC", "KEY", "new", dollars.c_str()), 0);
+    EXPECT_EQ(test::read_file(tmp_ / "SET.$$$"), "[SEC]\nKEY=new\n");
+}
+
+TEST_F(Ini, WritersReplaceLinksAtTheFileAndItsTemporaryNameWithoutFollowingThem) {
+    const std::string before = "[SEC]\nKEY=old\n";
+    for (const char* planted : {"BRELK.INI", ".BRELK.INI.brelk-tmp"}) {
+        SCOPED_TRACE(planted);
+        fs::remove(tmp_ / "BRELK.INI");
+        fs::remove(tmp_ / ".BRELK.INI.brelk-tmp");
+        test::write_file(tmp_ / "victim", before);
+        if (std::string(planted) != "BRELK.INI") put(before);
+        fs::create_symlink(tmp_ / "victim", tmp_ / planted);
+        EXPECT_EQ(WriteIniString("SEC", "KEY", "new", file().c_str()), 0);
+        EXPECT_FALSE(fs::is_symlink(tmp_ / "BRELK.INI"));
+        EXPECT_EQ(content(), "[SEC]\nKEY=new\n");
+        EXPECT_EQ(test::read_file(tmp_ / "victim"), before);
+        EXPECT_FALSE(fs::exists(tmp_ / ".BRELK.INI.brelk-tmp"));
+    }
 }
 
 }  // namespace
