@@ -22,9 +22,7 @@ constexpr int kIndexChunk = 1024;
 }  // namespace
 
 bool is_regular_file(std::string_view path) {
-    std::string host = dos::resolve(path);
-    std::error_code ec;
-    return !host.empty() && std::filesystem::is_regular_file(host, ec);
+    return dos::is_regular_file(path);
 }
 
 std::int32_t readable_entries(std::int32_t masterx, std::int32_t mastern, long file_size) {

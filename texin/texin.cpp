@@ -20,10 +20,6 @@ namespace {
 constexpr std::size_t NAME_CAPACITY = 126;
 constexpr const char* INI_FILE = "BRELK.INI";
 
-std::string copy_name(const char* arg) {
-    return std::string(arg).substr(0, NAME_CAPACITY);
-}
-
 Weights read_weights() {
     Weights w;
     w.red = static_cast<std::int16_t>(ReadIniInt("TEXOUT-RGB", "R", 1, INI_FILE));
@@ -59,15 +55,14 @@ int texin_main(int argc, const char* const* argv) {
     }
     const Weights weights = read_weights();
 
-    const std::string bmp_name = copy_name(argv[1]);
-    const std::string pal_name = copy_name(argv[2]);
-    const std::string bm_name = copy_name(argv[3]);
-    for (const std::string* name : {&bmp_name, &pal_name}) {
-        if (!fexists(name->c_str())) {
-            std::printf("%s doesn't exist! \n", dos::printable(*name).c_str());
-            return press_any_key(EXIT_MISSING);
-        }
-    }
+    // A name longer than its buffer is refused: cut, it would name another file.
+    for (int i = 1; i <= 3; ++i)
+        if (!name_fits(argv[i], NAME_CAPACITY)) return EXIT_USAGE;
+    const std::string bmp_name = argv[1];
+    const std::string pal_name = argv[2];
+    const std::string bm_name = argv[3];
+    for (const std::string* name : {&bmp_name, &pal_name})
+        if (!input_exists(*name)) return press_any_key(EXIT_MISSING);
 
     const auto bmp_buffer = texture::allocate_buffer(BMP_BUFFER_SIZE);
     if (!bmp_buffer) {

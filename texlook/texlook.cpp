@@ -21,11 +21,6 @@ constexpr std::size_t kPaletteSize = 100;
 constexpr std::size_t kPathSize = 127;
 constexpr std::size_t kTextSize = 80;
 
-// A copy cut to fit a buffer of `size` bytes.
-std::string cut(const std::string& s, std::size_t size) {
-    return s.substr(0, size - 1);
-}
-
 }  // namespace
 
 int texlook_main(int argc, const char* const* argv) {
@@ -35,13 +30,16 @@ int texlook_main(int argc, const char* const* argv) {
         std::printf("See BRELK.INI for more settings.\n");
         return EXIT_USAGE;
     }
-    const std::string bm_name = cut(argv[1], kPathSize);
+    // A name longer than its buffer is refused: cut, it would name another file.
+    if (!name_fits(argv[1], kPathSize - 1) || (argc == 3 && !name_fits(argv[2], kPaletteSize - 1)))
+        return EXIT_USAGE;
+    const std::string bm_name = argv[1];
     std::string path = bm_name;
-    if (!fexists(path.c_str())) return report_missing(path);
+    if (!dos::is_regular_file(path)) return report_missing(path);
 
     ViewSettings settings;
     const bool palette_given = argc == 3;
-    if (palette_given) settings.palette = cut(argv[2], kPaletteSize);
+    if (palette_given) settings.palette = argv[2];
     if (int code = get_view_settings("TEXLOOK", settings, palette_given)) return code;
 
     auto bm_buffer = texture::allocate_buffer(texture::BM_BUFFER_SIZE);

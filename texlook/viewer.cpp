@@ -16,9 +16,11 @@ constexpr const char* kIni = "BRELK.INI";
 constexpr std::size_t kDriverSize = 10;
 constexpr std::size_t kPaletteSize = 100;
 
+// A setting as a buffer of `size` bytes holds it, and one character more: a
+// name that does not fit can then be told from one that does.
 std::string read_string(const char* section, const char* key, std::size_t size) {
-    char value[kPaletteSize] = "";
-    ReadIniString(section, key, "", value, static_cast<int>(size), kIni);
+    char value[kPaletteSize + 1] = "";
+    ReadIniString(section, key, "", value, static_cast<int>(size + 1), kIni);
     return value;
 }
 
@@ -36,10 +38,11 @@ int get_view_settings(const char* program, ViewSettings& s, bool palette_given) 
         return EXIT_NO_INI;
     }
     auto coherent = [&] { return !s.driver.empty() && s.mode != kAbsentMode; };
-    s.driver = read_string("TEXLOOK-BGI", ".BGI", kDriverSize);
+    // The driver is no file name: it is cut to its buffer.
+    s.driver = read_string("TEXLOOK-BGI", ".BGI", kDriverSize).substr(0, kDriverSize - 1);
     s.mode = ReadIniInt("TEXLOOK-BGI", "MODE", kAbsentMode, kIni);
     if (!coherent()) {
-        s.driver = read_string("DEFAULT-BGI", ".BGI", kDriverSize);
+        s.driver = read_string("DEFAULT-BGI", ".BGI", kDriverSize).substr(0, kDriverSize - 1);
         s.mode = ReadIniInt("DEFAULT-BGI", "MODE", kAbsentMode, kIni);
     }
     if (!coherent()) {
@@ -57,6 +60,8 @@ int get_view_settings(const char* program, ViewSettings& s, bool palette_given) 
             "Please reconfigure the [DEFAULT-PAL] or [TEXLOOK-PAL] sections of BRELK.INI .\n\n");
         return EXIT_SETTINGS;
     }
+    // Cut, the palette's name would name another file.
+    if (!name_fits(s.palette, kPaletteSize - 1)) return EXIT_SETTINGS;
     // The name and its extension fit the path buffer, so nothing is cut.
     s.palette += ".pal";
     return 0;

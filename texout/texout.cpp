@@ -15,14 +15,11 @@ namespace texout {
 
 namespace {
 
-// Each name goes into an 80-byte buffer: longer names are cut to 79.
+// Each name goes into an 80-byte buffer; a longer name is refused, since the
+// cut one would name another file (an output cut back to the input's name).
 constexpr std::size_t NAME_CAPACITY = 79;
 // Cell numbers replace the last two characters of the output name.
 constexpr int MAX_CELLS = 99;
-
-std::string copy_name(const char* arg) {
-    return std::string(arg).substr(0, NAME_CAPACITY);
-}
 
 struct Buffers {
     std::unique_ptr<std::uint8_t[]> bm;
@@ -121,15 +118,13 @@ int texout_main(int argc, const char* const* argv) {
         std::printf("Usage is  TEXOUT bmfile.BM palfile.PAL bmpfile.BMP\n");
         return EXIT_USAGE;
     }
-    const std::string bm_name = copy_name(argv[1]);
-    const std::string pal_name = copy_name(argv[2]);
-    const std::string bmp_name = copy_name(argv[3]);
-    for (const std::string* name : {&bm_name, &pal_name}) {
-        if (!fexists(name->c_str())) {
-            std::printf("%s doesn't exist! \n", dos::printable(*name).c_str());
-            return press_any_key(EXIT_MISSING);
-        }
-    }
+    for (int i = 1; i <= 3; ++i)
+        if (!name_fits(argv[i], NAME_CAPACITY)) return EXIT_USAGE;
+    const std::string bm_name = argv[1];
+    const std::string pal_name = argv[2];
+    const std::string bmp_name = argv[3];
+    for (const std::string* name : {&bm_name, &pal_name})
+        if (!input_exists(*name)) return press_any_key(EXIT_MISSING);
 
     Buffers buffers;
     buffers.bm = texture::allocate_buffer(texture::BM_BUFFER_SIZE);

@@ -36,6 +36,9 @@ bool is_dos_name(std::string_view name);
 bool exists(std::string_view path);
 // True when the path names the null device NUL (any case, any directory).
 bool is_null_device(std::string_view path);
+// True when the path names an existing regular file (a link to one counts);
+// nothing is opened, so a FIFO cannot make it wait.
+bool is_regular_file(std::string_view path);
 // True when the path names an existing directory.
 bool is_directory(std::string_view path);
 // The entries of a directory (without "." and ".."), sorted by their bytes;

@@ -12,6 +12,7 @@
 // on (the longest root wins at start, the drive last made current after
 // that); when the host directory moves off every mapped root, there is no
 // current drive (0) until it moves back or a drive is made current.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos {
@@ -76,8 +78,13 @@ constexpr long kMaxIniBytes = 1L << 20;
 void read_drive_section(Table& t, const std::string& cwd) {
     auto ini = match_entry("", "BRELK.INI");
     if (!ini) return;
-    std::FILE* f = std::fopen(ini->c_str(), "rb");
-    if (!f) return;
+    // A regular file only: a FIFO of that name must not make every program wait.
+    int fd = open_in_place(*ini, O_RDONLY, false, false, 0);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     std::string text;
     char chunk[4096];
     size_t n;

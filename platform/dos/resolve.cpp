@@ -216,6 +216,12 @@ bool is_null_device(std::string_view path) {
     return detail::resolve_full(path, false).null_device;
 }
 
+bool is_regular_file(std::string_view path) {
+    std::string host = resolve(path);
+    struct stat st;
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool is_directory(std::string_view path) {
     std::string host = resolve(path);
     struct stat st;

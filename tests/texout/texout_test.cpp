@@ -273,11 +273,30 @@ TEST_F(Texout, PictureThatCannotBeWrittenIsReported) {
     }
 }
 
-TEST_F(Texout, NamesAreCutToSeventyNineCharacters) {
+TEST_F(Texout, NamesLongerThanSeventyNineCharactersAreRefusedNotCut) {
     write("IN.BM", bmtest::simple_bm(2, 1, {1, 2}));
-    const std::string long_name(90, 'a');
-    ASSERT_EQ(texout(dir, {"IN.BM", "T.PAL", long_name}).exit_code, 0);
-    EXPECT_EQ(outputs(), std::vector<std::string>{long_name.substr(0, 79)});
+    const std::string fits(79, 'a');
+    ASSERT_EQ(texout(dir, {"IN.BM", "T.PAL", fits}).exit_code, 0);
+    EXPECT_EQ(outputs(), std::vector<std::string>{fits});
+    test::fs::remove(dir / fits);
+
+    // The texture's name and a "p": cut to 79, the output would be the texture.
+    const std::string texture = std::string(76, 'w') + ".BM";
+    write(texture, bmtest::simple_bm(2, 1, {1, 2}));
+    const Bytes before = read(texture);
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{texture, "T.PAL", texture + "p"},
+                                               {"IN.BM", "T.PAL", std::string(90, 'a')},
+                                               {texture + "x", "T.PAL", "OUT.BMP"},
+                                               {"IN.BM", std::string(80, 'p'), "OUT.BMP"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        const auto r = texout(dir, args);
+        EXPECT_EQ(r.exit_code, 10);
+        EXPECT_NE(r.out.find(" is longer than 79 characters, nothing done\n"), std::string::npos)
+            << r.out;
+    }
+    EXPECT_EQ(read(texture), before);
+    EXPECT_EQ(outputs(), std::vector<std::string>{texture});
 }
 
 }  // namespace
