@@ -1,0 +1,135 @@
+#include "companions/levmap/levmap.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "companions/levmap/map.hpp"
+#include "platform/bgi/bgi.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/keyboard/keyboard.hpp"
+#include "texlook/texlook.hpp"
+#include "texlook/viewer.hpp"
+#include "toolkit/mouse.hpp"
+#include "toolkit/toolkit.hpp"
+
+namespace levmap {
+namespace {
+
+constexpr std::size_t kPathSize = 127;
+constexpr double kZoom = 1.25;
+constexpr int kPollMs = 10;
+// A press that moves less than this many pixels is a click, not a drag.
+constexpr int kClickSlack = 2;
+
+// The .O beside the level: the name with its extension replaced.
+std::string objects_name(const std::string& lev) {
+    const std::string::size_type cut = lev.find_last_of("./\\");
+    const std::string base = cut != std::string::npos && lev[cut] == '.' ? lev.substr(0, cut) : lev;
+    return base + ".O";
+}
+
+// Follows the mouse while its left button is held: the map moves with it;
+// a press that hardly moves selects the sector under it.
+void drag(Map& map) {
+    int x0 = 0, y0 = 0, buttons = 0;
+    GetMousePos(&x0, &y0);
+    int last_x = x0, last_y = y0;
+    bool moved = false;
+    for (GetMouseButtons(&buttons); buttons & 1; GetMouseButtons(&buttons)) {
+        keyboard::wait_for_key(kPollMs);
+        int x = 0, y = 0;
+        GetMousePos(&x, &y);
+        if (std::abs(x - x0) > kClickSlack || std::abs(y - y0) > kClickSlack) moved = true;
+        if (moved && (x != last_x || y != last_y)) {
+            map.pan(last_x - x, last_y - y);
+            map.draw();
+            bgi::present();
+        }
+        last_x = x, last_y = y;
+        if (keyboard::kbhit()) break;
+    }
+    if (!moved) map.select_at(x0, y0);
+}
+
+void run(Map& map) {
+    for (;;) {
+        map.draw();
+        const int w = bgi::getmaxx() + 1, h = bgi::getmaxy() + 1;
+        const int key = getVK();
+        switch (key) {
+            case vk::Esc:
+                return;
+            case vk::Left:
+                map.pan(-w / 8.0, 0);
+                break;
+            case vk::Right:
+                map.pan(w / 8.0, 0);
+                break;
+            case vk::Up:
+                map.pan(0, -h / 8.0);
+                break;
+            case vk::Down:
+                map.pan(0, h / 8.0);
+                break;
+            case '+':
+            case '=':
+                map.zoom(kZoom);
+                break;
+            case '-':
+                map.zoom(1 / kZoom);
+                break;
+            case vk::PgUp:
+                map.change_layer(1);
+                break;
+            case vk::PgDn:
+                map.change_layer(-1);
+                break;
+            case vk::Tab:
+                map.next_sector();
+                break;
+            case vk::Home:
+                map.fit();
+                break;
+            default:
+                if (key > vk::Mouse && key <= vk::Mouse + 7 && ((key - vk::Mouse) & 1)) drag(map);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int levmap_main(int argc, const char* const* argv) {
+    std::printf("\n\nLEVMAP v 1.00 BRELK for Linux, level map\n\n");
+    if (argc != 2) {
+        std::printf("Usage is  LEVMAP levfile\n");
+        std::printf("See BRELK.INI for more settings.\n");
+        return texlook::EXIT_USAGE;
+    }
+    const std::string name = std::string(argv[1]).substr(0, kPathSize - 1);
+    if (!fexists(name.c_str())) return texlook::report_missing(name);
+    texlook::ViewSettings settings;
+    if (int code = texlook::get_view_settings("LEVMAP", settings, true)) return code;
+
+    std::vector<std::uint8_t> bytes;
+    if (!texlook::read_whole_file(name, bytes)) return texlook::report_missing(name);
+    level::Lev lev = level::read_lev(bytes);
+    level::Objects objects;
+    const std::string o = objects_name(name);
+    if (dos::exists(o) && texlook::read_whole_file(o, bytes)) objects = level::read_objects(bytes);
+    bytes.clear();
+    const std::string title = lev.name.empty() ? name : lev.name;
+
+    if (int code = texlook::start_graphics(settings)) return code;
+    InitMouseDriver();
+    ShowMousePointer();
+    Map map(std::move(lev), std::move(objects), title);
+    run(map);
+    HideMousePointer();
+    texlook::end_graphics();
+    return 0;
+}
+
+}  // namespace levmap

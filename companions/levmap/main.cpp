@@ -1,0 +1,5 @@
+#include "companions/levmap/levmap.hpp"
+
+int main(int argc, char** argv) {
+    return levmap::levmap_main(argc, argv);
+}

@@ -1,0 +1,221 @@
+// levmap as a user runs it: headless, keys from a script, the map read back
+// from its screenshots. Expected positions follow the fitting rule: the
+// layer's extent fills the 640 x 440 map area (rows 16 to 455) less 16
+// pixels all round, centred, Z upwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/stredit/screen_text.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+constexpr int kBlack = 0, kBlue = 1, kLightRed = 12, kWhite = 15, kYellow = 14, kLightGreen = 10;
+
+// Two rooms side by side on layer 0, joined by the wall at x = 32; a third
+// on layer 2, far away.
+const std::string kLev =
+    "LEV 2.1\nLEVELNAME PAIR\nTEXTURES 3\n TEXTURE: WALL.BM\n TEXTURE: FLOOR.BM\n"
+    " TEXTURE: SKY.BM\nNUMSECTORS 3\n"
+    "SECTOR 0\n NAME west\n AMBIENT 20\n FLOOR TEXTURE 1 0 0 4\n FLOOR ALTITUDE 0.00\n"
+    " CEILING TEXTURE 2 0 0 4\n CEILING ALTITUDE -16.00\n LAYER 0\n VERTICES 4\n"
+    "  X: 0.00 Z: 0.00\n  X: 32.00 Z: 0.00\n  X: 32.00 Z: 32.00\n  X: 0.00 Z: 32.00\n WALLS 4\n"
+    "  WALL LEFT: 0 RIGHT: 1 MID: 0 0 0 0 ADJOIN: -1 MIRROR: -1\n"
+    "  WALL LEFT: 1 RIGHT: 2 MID: 0 0 0 0 ADJOIN: 1 MIRROR: 3\n"
+    "  WALL LEFT: 2 RIGHT: 3 MID: 0 0 0 0 ADJOIN: -1 MIRROR: -1\n"
+    "  WALL LEFT: 3 RIGHT: 0 MID: 0 0 0 0 ADJOIN: -1 MIRROR: -1\n"
+    "SECTOR 1\n NAME east\n AMBIENT 31\n FLOOR TEXTURE 0 0 0 4\n FLOOR ALTITUDE 4.00\n"
+    " CEILING TEXTURE 0 0 0 4\n CEILING ALTITUDE -8.50\n LAYER 0\n VERTICES 4\n"
+    "  X: 32.00 Z: 0.00\n  X: 64.00 Z: 0.00\n  X: 64.00 Z: 32.00\n  X: 32.00 Z: 32.00\n"
+    " WALLS 4\n"
+    "  WALL LEFT: 0 RIGHT: 1 ADJOIN: -1 MIRROR: -1\n"
+    "  WALL LEFT: 1 RIGHT: 2 ADJOIN: -1 MIRROR: -1\n"
+    "  WALL LEFT: 2 RIGHT: 3 ADJOIN: -1 MIRROR: -1\n"
+    "  WALL LEFT: 3 RIGHT: 0 ADJOIN: 0 MIRROR: 1\n"
+    "SECTOR 2\n NAME attic\n LAYER 2\n VERTICES 3\n  X: 500 Z: 500\n  X: 600 Z: 500\n"
+    "  X: 600 Z: 600\n WALLS 3\n  WALL LEFT: 0 RIGHT: 1 ADJOIN: -1\n"
+    "  WALL LEFT: 1 RIGHT: 2 ADJOIN: -1\n  WALL LEFT: 2 RIGHT: 0 ADJOIN: -1\n";
+
+const std::string kObjects =
+    "O 1.1\nPODS 1\n POD: CRATE.3DO\nSPRS 1\n SPR: GUARD.WAX\nOBJECTS 2\n"
+    " CLASS: SPRITE DATA: 0 X: 8.00 Y: 0 Z: 8.00 YAW: 0 DIFF: 1\n"
+    " CLASS: 3D DATA: 0 X: 48.00 Y: 0 Z: 24.00 YAW: 0 DIFF: 1\n";
+
+// Layer 0 is 64 x 32: the scale is min(608 / 64, 408 / 32) = 9.5, the
+// centre (32, 16) at (319.5, 235.5).
+int sx(double x) {
+    return static_cast<int>(std::lround(319.5 + (x - 32) * 9.5));
+}
+int sy(double z) {
+    return static_cast<int>(std::lround(235.5 - (z - 16) * 9.5));
+}
+
+// The colour is found at (x, y) or next to it (a line's pixel may lie half
+// a pixel either way of the exact position).
+bool near(const test::Image& shot, int x, int y, int colour) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (shot.at(x + dx, y + dy) == colour) return true;
+    return false;
+}
+
+struct Mapped {
+    test::RunResult run;
+    std::vector<test::Image> shots;
+};
+
+Mapped map(const std::string& lev, const std::string& objects, const std::string& keys) {
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    test::write_file(dir / "PAIR.LEV", lev);
+    if (!objects.empty()) test::write_file(dir / "PAIR.O", objects);
+    Mapped m;
+    m.run = test::run({test::program("levmap").string(), "PAIR.LEV"},
+                      {.cwd = dir.path(),
+                       .env = {{"BRELK_KEYS", keys},
+                               {"BRELK_KEYS_FILE", std::nullopt},
+                               {"BRELK_SCREENSHOTS", (dir / "shots").string()}},
+                       .timeout_s = 30});
+    for (const auto& p : test::screenshots(dir / "shots"))
+        if (auto image = test::read_png(p)) m.shots.push_back(*image);
+    return m;
+}
+
+TEST(Levmap, WallsInTheirColoursTheSelectedSectorFilledAndObjectsMarked) {
+    Mapped m = map(kLev, kObjects, "{Tab} {Esc}");
+    ASSERT_EQ(m.run.exit_code, 0) << m.run.out << m.run.err;
+    ASSERT_EQ(m.shots.size(), 2u);
+    const auto& first = m.shots[0];
+    // The adjoined wall at x = 32, the solid ones around.
+    for (double z : {4.0, 16.0, 28.0}) {
+        EXPECT_TRUE(near(first, sx(32), sy(z), kLightRed)) << z;
+        EXPECT_FALSE(near(first, sx(32), sy(z), kWhite)) << z;
+        EXPECT_TRUE(near(first, sx(0), sy(z), kWhite)) << z;
+        EXPECT_TRUE(near(first, sx(64), sy(z), kWhite)) << z;
+    }
+    for (double x : {8.0, 40.0, 56.0}) {
+        EXPECT_TRUE(near(first, sx(x), sy(0), kWhite)) << x;
+        EXPECT_TRUE(near(first, sx(x), sy(32), kWhite)) << x;
+    }
+    // Sector 0 filled, sector 1 not; nothing outside the walls.
+    EXPECT_EQ(first.at(sx(20), sy(20)), kBlue);
+    EXPECT_EQ(first.at(sx(40), sy(12)), kBlack);
+    EXPECT_EQ(first.at(sx(-4), sy(16)), kBlack);
+    EXPECT_EQ(first.at(sx(32), sy(40)), kBlack);
+    // The sprite and the 3D object as crosses in their colours.
+    EXPECT_EQ(first.at(sx(8), sy(8)), kYellow);
+    EXPECT_EQ(first.at(sx(8) + 3, sy(8)), kYellow);
+    EXPECT_EQ(first.at(sx(48), sy(24) - 3), kLightGreen);
+    EXPECT_EQ(test::text_at(first, 4, 4, 60, kWhite), "PAIR  Layer 0  Sectors 2");
+    EXPECT_EQ(test::text_at(first, 4, 460, 60, kWhite), "Sector 0  west  Ambient 20");
+    EXPECT_EQ(test::text_at(first, 4, 470, 60, kWhite),
+              "Floor 0.00 FLOOR.BM  Ceiling -16.00 SKY.BM");
+
+    // Tab selects the next sector.
+    const auto& second = m.shots[1];
+    EXPECT_EQ(second.at(sx(20), sy(20)), kBlack);
+    EXPECT_EQ(second.at(sx(40), sy(12)), kBlue);
+    EXPECT_EQ(test::text_at(second, 4, 460, 60, kWhite), "Sector 1  east  Ambient 31");
+    EXPECT_EQ(test::text_at(second, 4, 470, 60, kWhite),
+              "Floor 4.00 WALL.BM  Ceiling -8.50 WALL.BM");
+}
+
+TEST(Levmap, PageUpShowsTheNextLayerFittedAndPageDownComesBack) {
+    Mapped m = map(kLev, "", "{PgUp} {PgUp} {PgDn} {Esc}");
+    ASSERT_EQ(m.run.exit_code, 0) << m.run.err;
+    ASSERT_EQ(m.shots.size(), 4u);
+    auto lit = [](const test::Image& s, int colour) {
+        int n = 0;
+        for (int y = 16; y <= 455; ++y)
+            for (int x = 0; x < 640; ++x) n += s.at(x, y) == colour;
+        return n;
+    };
+    for (int shot : {1, 2}) {
+        const auto& upper = m.shots[shot];
+        EXPECT_EQ(test::text_at(upper, 4, 4, 60, kWhite), "PAIR  Layer 2  Sectors 1") << shot;
+        EXPECT_EQ(lit(upper, kLightRed), 0) << shot;  // layer 0's adjoin is gone
+        // The triangle fitted: its right edge at x = 600 is the map's right
+        // edge less the margin; scale min(608 / 100, 408 / 100) = 4.08.
+        EXPECT_TRUE(near(upper, static_cast<int>(std::lround(319.5 + 50 * 4.08)), 235, kWhite))
+            << shot;
+        EXPECT_EQ(test::text_at(upper, 4, 460, 60, kWhite), "Sector 2  attic  Ambient 0");
+    }
+    EXPECT_EQ(test::text_at(m.shots[3], 4, 4, 60, kWhite), "PAIR  Layer 0  Sectors 2");
+    EXPECT_GT(lit(m.shots[3], kLightRed), 0);
+}
+
+TEST(Levmap, PanZoomAndHomeMoveTheMapAndComeBack) {
+    Mapped m = map(kLev, "", "{Right} + {Home} - {Esc}");
+    ASSERT_EQ(m.run.exit_code, 0) << m.run.err;
+    ASSERT_EQ(m.shots.size(), 5u);
+    // Right shows more of the east: the map moves left by 80 pixels.
+    EXPECT_TRUE(near(m.shots[1], sx(32) - 80, sy(16), kLightRed));
+    EXPECT_FALSE(near(m.shots[1], sx(32), sy(16), kLightRed));
+    // + zooms about the centre: the adjoin from 240 to 319.5 - 79.5 * 1.25.
+    EXPECT_TRUE(near(m.shots[2], 220, sy(16), kLightRed));
+    EXPECT_FALSE(near(m.shots[2], 240, sy(16), kLightRed));
+    EXPECT_EQ(m.shots[3].index, m.shots[0].index);  // Home: fitted again
+    EXPECT_TRUE(near(m.shots[4], static_cast<int>(std::lround(319.5 - 304 * 0.8)), sy(16), kWhite));
+}
+
+TEST(Levmap, DamagedLinesAreDrawnWithoutThemAndCounted) {
+    std::string bad = kLev;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = bad.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bad.replace(at, from.size(), to);
+    };
+    replace("  X: 64.00 Z: 32.00\n", "  X: 1e30 Z: 32.00\n");  // east's far corner
+    replace("  WALL LEFT: 2 RIGHT: 3 MID: 0 0 0 0 ADJOIN: -1",
+            "  WALL LEFT: 2 RIGHT: 9 ADJOIN: -1");
+    replace("  WALL LEFT: 3 RIGHT: 0 ADJOIN: 0 MIRROR: 1\n",
+            "  WALL LEFT: 3 RIGHT: 0 ADJOIN: 77\n");
+    replace(" AMBIENT 31\n", " AMBIENT\n");
+    bad +=
+        "SECTOR 3\n LAYER 0\n VERTICES 2\n  X: -1e30 Z: 1e30\n  X: 5 Z:\n"
+        "  WALL LEFT: 0 RIGHT: 1\n  WALL RIGHT: 1\n" +
+        std::string(200000, 'x') + "\n";
+    Mapped m =
+        map(bad, "CLASS: SPRITE X: 1e30 Z: 0\nCLASS: FRAME X: 4 Z: 4\n", "{Tab} {Tab} {Esc}");
+    ASSERT_EQ(m.run.exit_code, 0) << m.run.err;
+    ASSERT_EQ(m.shots.size(), 3u);
+    const auto& shot = m.shots[0];
+    EXPECT_EQ(test::text_at(shot, 4, 4, 60, kWhite).substr(0, 25), "PAIR  Layer 0  Sectors 3 ");
+    EXPECT_NE(test::text_at(shot, 4, 4, 60, kWhite).find("Damaged lines "), std::string::npos);
+    // West's walls are where they were but its top one, which named a
+    // missing vertex; east's left wall, adjoined to a missing sector, is
+    // solid and drawn over west's adjoin.
+    EXPECT_TRUE(near(shot, sx(0), sy(16), kWhite));
+    EXPECT_TRUE(near(shot, sx(16), sy(0), kWhite));
+    EXPECT_FALSE(near(shot, sx(16), sy(32), kWhite));
+    EXPECT_TRUE(near(shot, sx(32), sy(16), kWhite));
+    EXPECT_EQ(test::text_at(m.shots[2], 4, 460, 60, kWhite), "Sector 3    Ambient 0");
+}
+
+TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
+    test::TempDir dir;
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), test::program("levmap").string());
+        return test::run(args, {.cwd = dir.path(), .env = {{"BRELK_KEYS", "x"}}});
+    };
+    test::RunResult usage = run({});
+    EXPECT_EQ(usage.exit_code, 20);
+    EXPECT_NE(usage.out.find("Usage is  LEVMAP levfile\n"), std::string::npos);
+    EXPECT_EQ(run({"a.lev", "b"}).exit_code, 20);
+    test::RunResult missing = run({"none.lev"});
+    EXPECT_EQ(missing.exit_code, 30);
+    EXPECT_NE(missing.out.find("none.lev doesn't exist! \n"), std::string::npos);
+    test::write_file(dir / "a.lev", kLev);
+    EXPECT_EQ(run({"a.lev"}).exit_code, 10);
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\n");
+    test::RunResult settings = run({"a.lev"});
+    EXPECT_EQ(settings.exit_code, 70);
+    EXPECT_NE(settings.out.find("LEVMAP can't find coherent values for .BGI and MODE !\n"),
+              std::string::npos);
+}
+
+}  // namespace
