@@ -1,0 +1,91 @@
+// vocplay SOUND.VOC: plays a Creative Voice sound through the sound device,
+// with its name, rate and length and a line of progress on the terminal;
+// ends at the sound's end or on Esc. With BRELK_AUDIO=none, or when no
+// sound device opens, it says so and ends at once.
+//
+// Exit codes, as voc2wav's: 0 played (or nothing to play it on), 10 usage,
+// 20 the sound cannot be read, 40 the sound is damaged or of a kind not
+// played (only PCM of 8 or 16 bits is).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "companions/voc2wav/voc.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
+#include "platform/keyboard/keyboard.hpp"
+#include "platform/speaker/pcm.hpp"
+#include "platform/speaker/speaker.hpp"
+
+namespace {
+
+constexpr long kMaxInputBytes = 64L << 20;
+constexpr int kPollMs = 100;
+constexpr int kBarWidth = 30;
+
+bool read_whole(const char* name, std::vector<std::uint8_t>& out) {
+    const int h = dos::open(name, dos::RDONLY | dos::BINARY);
+    if (h < 0) return false;
+    const long size = dos::filelength(h);
+    bool ok = size >= 0 && size <= kMaxInputBytes;
+    if (ok && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = dos::read(h, out.data(), static_cast<unsigned long>(size)) == size;
+    }
+    dos::close(h);
+    return ok;
+}
+
+void progress(double done_s, double total_s) {
+    const int filled = total_s > 0 ? static_cast<int>(kBarWidth * done_s / total_s) : kBarWidth;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kBarWidth, '.');
+    std::printf("\r[%s] %5.1f / %.1f s", bar.c_str(), done_s, total_s);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage is vocplay sound.voc\n");
+        return 10;
+    }
+    const std::string shown = dos::printable(argv[1]);
+    std::vector<std::uint8_t> file;
+    if (!read_whole(argv[1], file)) {
+        std::fprintf(stderr, "vocplay: cannot read %s\n", shown.c_str());
+        return 20;
+    }
+    voc::Sound sound;
+    if (std::string why = voc::decode(file, sound); !why.empty()) {
+        std::fprintf(stderr, "vocplay: %s: %s\n", shown.c_str(), why.c_str());
+        return 40;
+    }
+    if (sound.sample_rate == 0 || sound.data.empty()) {
+        std::fprintf(stderr, "vocplay: %s: no sound in it\n", shown.c_str());
+        return 40;
+    }
+    const std::size_t frame = static_cast<std::size_t>(sound.bits / 8 * sound.channels);
+    const double total_s = static_cast<double>(sound.data.size() / frame) / sound.sample_rate;
+    std::printf("%s: %u Hz, %d-bit, %s, %.1f s\n", shown.c_str(), sound.sample_rate, sound.bits,
+                sound.channels == 1 ? "mono" : "stereo", total_s);
+    if (!speaker::play_pcm(static_cast<int>(sound.sample_rate), sound.bits, sound.channels,
+                           sound.data.data(), sound.data.size())) {
+        std::printf("No sound device: nothing played.\n");
+        return 0;
+    }
+    const double bytes_per_s = static_cast<double>(frame) * sound.sample_rate;
+    for (std::size_t left; (left = speaker::pcm_left()) > 0;) {
+        progress((static_cast<double>(sound.data.size()) - static_cast<double>(left)) / bytes_per_s,
+                 total_s);
+        if (keyboard::kbhit() && keyboard::getch() == 27) break;
+        speaker::delay(kPollMs);
+    }
+    // The device's own buffer still holds the last moment of the sound.
+    speaker::delay(kPollMs);
+    speaker::stop_pcm();
+    progress(total_s, total_s);
+    std::printf("\n");
+    return 0;
+}
