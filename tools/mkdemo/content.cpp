@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/mkdemo/levels.hpp"
+#include "tools/mkdemo/sprites.hpp"
+
 namespace mkdemo {
 namespace {
 
@@ -16,23 +19,8 @@ Bytes text(const std::string& s) {
     return b;
 }
 
-std::string lev_file(const Level& l) {
-    std::string s = "LEV 2.1\n";
-    s += "# " + l.title + ": sample level made for the BRELK demo\n";
-    s += "LEVELNAME " + l.name + "\n";
-    s += "PALETTE " + l.name + ".PAL\n";
-    s += "TEXTURES 3\n TEXTURE: BRICK.BM\n TEXTURE: FLOOR.BM\n TEXTURE: SKY.BM\n";
-    s += "NUMSECTORS 1\nSECTOR 0\n NAME start\n AMBIENT 28\n FLOOR TEXTURE 1\n";
-    s += " CEILING TEXTURE 2\n VERTICES 4\n  X: 0.00 Z: 0.00\n  X: 64.00 Z: 0.00\n";
-    s += "  X: 64.00 Z: 64.00\n  X: 0.00 Z: 64.00\n WALLS 4\n";
-    return s;
-}
-
-std::string o_file(const Level& l) {
-    return "O 1.1\n# objects of " + l.name +
-           "\nPODS 1\n POD: CRATE.3DO\nSPRS 1\n SPR: GUARD.WAX\nFMES 1\n FME: TORCH.FME\n"
-           "OBJECTS 2\nCLASS: 3D DATA: 0 X: 32.00 Y: 0.00 Z: 32.00\n"
-           "CLASS: SPRITE DATA: 0 X: 16.00 Y: 0.00 Z: 48.00\n";
+LevelPlan plan(const Level& l) {
+    return {l.name, l.title, l.columns, l.rows, l.upper_columns, l.upper_rows};
 }
 
 std::string inf_file(const Level& l) {
@@ -53,26 +41,6 @@ std::string object_3do(const std::string& name, double size) {
                   name.c_str(), size, size, size, size, size, size, size, size, size, size, size,
                   size);
     return buf;
-}
-
-// A frame: a small header (size, insertion point) and column-ordered pixels.
-Bytes frame(int w, int h, std::uint8_t colour) {
-    Bytes b = {'F', 'M', 'E', 0};
-    b.insert(b.end(), {static_cast<std::uint8_t>(w), 0, static_cast<std::uint8_t>(h), 0});
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
-            b.push_back(static_cast<std::uint8_t>((x + y) % 4 ? colour : colour + 4));
-    return b;
-}
-
-// A sprite: a header naming its frame count, then the frames.
-Bytes sprite(int frames, std::uint8_t colour) {
-    Bytes b = {'W', 'A', 'X', 0, static_cast<std::uint8_t>(frames), 0, 0, 0};
-    for (int f = 0; f < frames; ++f) {
-        Bytes fr = frame(16, 24, static_cast<std::uint8_t>(colour + 2 * f));
-        b.insert(b.end(), fr.begin(), fr.end());
-    }
-    return b;
 }
 
 // A Creative Voice sound: 8-bit unsigned samples at 11111 Hz (time constant
@@ -121,9 +89,9 @@ Bytes gmd_tune() {
 
 const std::vector<Level>& levels() {
     static const std::vector<Level> list = {
-        {"HANGAR", "Hangar Bay", true},
-        {"CANYON", "Red Canyon", true},
-        {"VAULT", "The Vault", false},
+        {"HANGAR", "Hangar Bay", true, 3, 3, 2, 2},
+        {"CANYON", "Red Canyon", true, 4, 2, 2, 1},
+        {"VAULT", "The Vault", false, 3, 2, 2, 2},
     };
     return list;
 }
@@ -138,8 +106,8 @@ std::vector<NamedFile> dark_entries() {
                                     "102 0: \"The door is locked\"\nEND\n")});
     int tint = 0;
     for (const auto& l : levels()) {
-        out.push_back({l.name + ".LEV", text(lev_file(l))});
-        out.push_back({l.name + ".O", text(o_file(l))});
+        out.push_back({l.name + ".LEV", text(lev_text(plan(l)))});
+        out.push_back({l.name + ".O", text(o_text(plan(l)))});
         out.push_back({l.name + ".INF", text(inf_file(l))});
         out.push_back({l.name + ".GOL", text(gol_file(l))});
         out.push_back({l.name + ".PAL", make_palette(tint)});
@@ -152,10 +120,10 @@ std::vector<NamedFile> dark_entries() {
 }
 
 std::vector<NamedFile> sprite_entries() {
-    return {{"TORCH.FME", frame(8, 16, 32 + 32 + 20)},
-            {"KEY.FME", frame(8, 8, 32 + 64 + 24)},
-            {"GUARD.WAX", sprite(4, 32 + 96 + 8)},
-            {"DROID.WAX", sprite(2, 32 + 160 + 8)}};
+    return {{"TORCH.FME", torch_fme()},
+            {"KEY.FME", key_fme()},
+            {"GUARD.WAX", guard_wax()},
+            {"DROID.WAX", droid_wax()}};
 }
 
 std::vector<NamedFile> sound_entries() {

@@ -12,7 +12,8 @@ namespace mkdemo {
 struct Level {
     std::string name;  // base name, at most 8 characters
     std::string title;
-    bool has_cmp;  // one level comes without a light table
+    bool has_cmp;                                  // one level comes without a light table
+    int columns, rows, upper_columns, upper_rows;  // its rooms on the two floors
 };
 const std::vector<Level>& levels();
 
