@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "level/level.hpp"
+#include "sprite/sprite.hpp"
 #include "tests/support/dosprog.hpp"
 #include "tests/support/gobfile.hpp"
 #include "tests/support/support.hpp"
@@ -50,9 +53,11 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
     for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
                           "brqdata", "gobdata"})
         EXPECT_TRUE(fs::is_directory(brelk() / d)) << d;
-    for (const char* p : {"brelk", "texlook", "texout", "texin", "pilotfix", "arclist", "pullfile",
-                          "arcbuild", "bundler", "lvlnames", "voc2wav"})
+    for (const char* p :
+         {"brelk", "texlook", "texout", "texin", "pilotfix", "arclist", "pullfile", "arcbuild",
+          "bundler", "lvlnames", "voc2wav", "frmlook", "sprlook", "vocplay", "geoedit"})
         EXPECT_TRUE(fs::exists(brelk() / p)) << p;
+    EXPECT_EQ(fs::read_symlink(brelk() / "geoedit").filename(), "levmap");
     EXPECT_EQ(fs::file_size(brelk() / "dark" / "brelk.pal"), 768u);
     EXPECT_EQ(fs::file_size(game() / "darkpilo.cfg"), 1068u);
     EXPECT_EQ(test::read_file(game() / "drive.cd")[0], 'D');
@@ -64,6 +69,7 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
           "[DEFAULT-PAL]", "[TEXOUT-RGB]"})
         EXPECT_NE(ini.find(std::string(section) + "\n"), std::string::npos) << section;
     EXPECT_NE(ini.find("DIR=C:\\DARK\n"), std::string::npos);
+    EXPECT_NE(ini.find("VOCPLAYER=vocplay %s\n"), std::string::npos);
 
     // Every line of the archive pick list starts with one of the four names
     // and fits the picker's 38 characters (a box 318 pixels wide), uncut.
@@ -212,3 +218,97 @@ TEST(Mkdemo, AWorkspaceForTheDosGameStartsItInDosBox) {
 }
 
 }  // namespace
+
+namespace {
+
+test::Bytes entry(const fs::path& archive, const std::string& name) {
+    for (auto& [n, bytes] : test::read_gob(archive))
+        if (n == name) return bytes;
+    ADD_FAILURE() << name << " is not in " << archive;
+    return {};
+}
+
+}  // namespace
+
+TEST_F(Sample, FramesAndSpritesInTheGamesFormats) {
+    const fs::path sprites = game() / "sprites.gob";
+    sprite::Fme torch, key;
+    ASSERT_EQ(sprite::read_fme(entry(sprites, "TORCH.FME"), torch), "");
+    ASSERT_EQ(sprite::read_fme(entry(sprites, "KEY.FME"), key), "");
+    EXPECT_TRUE(torch.cell.compressed);
+    EXPECT_FALSE(key.cell.compressed);
+    // The torch stands on its anchor: the cell ends there, centred on it.
+    EXPECT_EQ(torch.frame.insert_y, -torch.cell.height);
+    EXPECT_EQ(torch.frame.insert_x, -torch.cell.width / 2);
+
+    const struct {
+        const char* name;
+        std::size_t actions, most_sequences;
+    } waxes[] = {{"GUARD.WAX", 3, 8}, {"DROID.WAX", 2, 1}};
+    for (const auto& w : waxes) {
+        sprite::Wax wax;
+        ASSERT_EQ(sprite::read_wax(entry(sprites, w.name), wax), "") << w.name;
+        ASSERT_EQ(wax.actions.size(), w.actions) << w.name;
+        bool coded = false, plain = false, flipped = false;
+        for (const auto& c : wax.cells) (c.compressed ? coded : plain) = true;
+        for (const auto& f : wax.frames) flipped = flipped || f.flip;
+        EXPECT_TRUE(coded) << w.name;
+        for (const auto& a : wax.actions) {
+            EXPECT_EQ(a.views.size(), 32u) << w.name;
+            std::set<int> distinct(a.views.begin(), a.views.end());
+            EXPECT_LE(distinct.size(), w.most_sequences) << w.name;  // views share sequences
+            EXPECT_GT(a.frame_rate, 0) << w.name;
+        }
+        if (std::string(w.name) == "GUARD.WAX") {
+            EXPECT_TRUE(plain);
+            EXPECT_TRUE(flipped);  // the left side is the right one mirrored
+            EXPECT_LT(wax.cells.size(), wax.frames.size());  // frames share cells
+        }
+    }
+}
+
+TEST_F(Sample, LevelsOfRoomsJoinedByDoorsOnTwoLayersWithTheirObjects) {
+    for (const char* name : {"HANGAR", "CANYON", "VAULT"}) {
+        SCOPED_TRACE(name);
+        const level::Lev lev =
+            level::read_lev(entry(game() / "dark.gob", std::string(name) + ".LEV"));
+        EXPECT_EQ(lev.damaged, 0);
+        EXPECT_GE(lev.sectors.size(), 12u);
+        std::set<int> layers;
+        int adjoins = 0;
+        for (std::size_t i = 0; i < lev.sectors.size(); ++i) {
+            const auto& s = lev.sectors[i];
+            layers.insert(s.layer);
+            EXPECT_GE(s.walls.size(), 3u);
+            for (std::size_t k = 0; k < s.walls.size(); ++k) {
+                const auto& w = s.walls[k];
+                // Walls close the outline: each ends where the next begins.
+                EXPECT_EQ(w.right, s.walls[(k + 1) % s.walls.size()].left);
+                if (w.adjoin < 0) continue;
+                ++adjoins;
+                // The wall on the other side names this one back, same ends.
+                const auto& other = lev.sectors[w.adjoin];
+                ASSERT_GE(w.mirror, 0);
+                ASSERT_LT(w.mirror, static_cast<int>(other.walls.size()));
+                const auto& m = other.walls[w.mirror];
+                EXPECT_EQ(m.adjoin, static_cast<int>(i));
+                EXPECT_EQ(other.vertices[m.left].x, s.vertices[w.right].x);
+                EXPECT_EQ(other.vertices[m.right].z, s.vertices[w.left].z);
+            }
+        }
+        EXPECT_EQ(layers.size(), 2u);
+        EXPECT_GE(adjoins, 12);
+
+        const level::Objects objects =
+            level::read_objects(entry(game() / "dark.gob", std::string(name) + ".O"));
+        EXPECT_EQ(objects.damaged, 0);
+        std::set<std::string> classes;
+        for (const auto& o : objects.objects) {
+            classes.insert(o.class_name);
+            if (o.class_name != "SPIRIT" && o.class_name != "SAFE") {
+                EXPECT_NE(objects.file_of(o), "") << o.class_name << " " << o.data;
+            }
+        }
+        EXPECT_GE(classes.size(), 5u);
+    }
+}

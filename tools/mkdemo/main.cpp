@@ -33,9 +33,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // The programs the BRELK directory holds, as the menus start them.
-const char* const kPrograms[] = {"brelk",    "texlook",  "texout",   "texin",
-                                 "pilotfix", "arclist",  "pullfile", "arcbuild",
-                                 "bundler",  "lvlnames", "voc2wav"};
+// Each is a link to the built program of the second name.
+const char* const kPrograms[][2] = {{"brelk", "brelk"},
+                                    {"texlook", "texlook"},
+                                    {"texout", "texout"},
+                                    {"texin", "texin"},
+                                    {"pilotfix", "pilotfix"},
+                                    {"arclist", "arclist"},
+                                    {"pullfile", "pullfile"},
+                                    {"arcbuild", "arcbuild"},
+                                    {"bundler", "bundler"},
+                                    {"lvlnames", "lvlnames"},
+                                    {"voc2wav", "voc2wav"},
+                                    {"vocplay", "vocplay"},
+                                    {"frmlook", "frmlook"},
+                                    {"sprlook", "sprlook"},
+                                    // The Levels menu's map editor: our map of the level, until the
+                                    // user puts a map editor of their own in its place.
+                                    {"geoedit", "levmap"}};
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "mkdemo: %s\n", what.c_str());
@@ -46,8 +61,9 @@ void write(const fs::path& path, const mkdemo::Bytes& bytes) {
     if (!mkdemo::write_file(path, bytes)) fail("cannot write " + path.string());
 }
 
-void link_program(const fs::path& bin, const std::string& name, const fs::path& dir) {
-    fs::path target = bin / name;
+void link_program(const fs::path& bin, const std::string& name, const std::string& built,
+                  const fs::path& dir) {
+    fs::path target = bin / built;
     if (!fs::exists(target)) fail("program not built: " + target.string());
     std::error_code ec;
     fs::remove(dir / name, ec);
@@ -67,7 +83,7 @@ void make_dirs(const fs::path& root, std::initializer_list<const char*> names) {
 void make_brelk_dir(const fs::path& brelk, const fs::path& bin, const mkdemo::Settings& s) {
     make_dirs(brelk, {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
                       "brqdata", "gobdata"});
-    for (const char* p : kPrograms) link_program(bin, p, brelk);
+    for (const auto& [name, built] : kPrograms) link_program(bin, name, built, brelk);
     if (!mkdemo::write_text(brelk / "BRELK.INI", mkdemo::brelk_ini(s)))
         fail("cannot write BRELK.INI");
     if (!mkdemo::write_text(brelk / "brqdata" / "gobs.brq",

@@ -44,10 +44,8 @@ Settings detect_tools() {
         s.pager = std::string(pager) + " %s";
     else if (std::string p = first_found({"less", "more"}); !p.empty())
         s.pager = p + " %s";
-    if (on_path("aplay"))
-        s.vocplayer = "aplay %s";
-    else if (on_path("play"))
-        s.vocplayer = "play %s";
+    // The suite's own player, which plays through the sound device SDL finds.
+    s.vocplayer = "vocplay %s";
     return s;
 }
 
