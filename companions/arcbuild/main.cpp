@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/args.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
@@ -81,7 +82,7 @@ bool read_list(std::FILE* in, std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || companions::refuses_dash("arcbuild", argc, argv)) {
         std::fprintf(stderr, "Usage is arcbuild gobdata\\name.gom\n");
         return 1;
     }

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "companions/args.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
             usage = true;
         }
     }
-    if (usage || archive.empty()) {
+    if (usage || archive.empty() || companions::refuses_dash("arclist", argc, argv)) {
         std::fprintf(stderr, "Usage is arclist archive.gob [/r | /s]\n");
         return 1;
     }

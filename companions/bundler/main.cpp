@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/args.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 
@@ -23,7 +24,7 @@ struct Member {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 || companions::refuses_dash("bundler", argc, argv)) {
         std::fprintf(stderr, "Usage is bundler directory archive.gob\n");
         return 1;
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "companions/args.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace {
@@ -61,7 +62,7 @@ bool levels_line(const std::string& line, long& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || companions::refuses_dash("lvlnames", argc, argv)) {
         std::fprintf(stderr, "Usage is lvlnames jedi.lvl\n");
         return 1;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "companions/args.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 
@@ -54,7 +55,7 @@ constexpr std::int32_t kPieceBytes = 1 << 16;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    if (argc < 3 || companions::refuses_dash("pullfile", argc, argv)) {
         std::fprintf(stderr, "Usage is pullfile archive.gob name [name ...]\n");
         return 1;
     }

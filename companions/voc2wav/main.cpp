@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/args.hpp"
 #include "companions/voc2wav/voc.hpp"
 #include "platform/dos/dos.hpp"
 
@@ -49,7 +50,7 @@ bool write_whole(const std::string& name, const std::vector<std::uint8_t>& bytes
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    if (argc < 2 || argc > 3 || companions::refuses_dash("voc2wav", argc, argv)) {
         std::fprintf(stderr, "Usage is voc2wav sound.voc [sound.wav]\n");
         return 10;
     }

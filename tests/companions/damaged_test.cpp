@@ -300,4 +300,36 @@ TEST(Usage, EveryToolExplainsItselfWithExitCodeOne) {
     }
 }
 
+TEST(Usage, DashIsNoFileName) {
+    // "-" would be standard input or output: refused with the usage line,
+    // nothing read or written under that name.
+    test::TempDir dir;
+    test::write_file(dir / "d" / "A.TXT", "a");
+    test::write_file(dir / "L.GOM", "A.TXT\n");
+    test::write_file(dir / "L.GOX" / "A.TXT", "a");
+    gobtest::Bytes gob = with_directory(2);
+    test::write_bytes(dir / "A.GOB", gob);
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"arclist", {"-"}},           {"arclist", {"-", "/r"}},
+        {"pullfile", {"-", "GOOD1"}}, {"pullfile", {"A.GOB", "GOOD1", "-"}},
+        {"arcbuild", {"-"}},          {"bundler", {"d", "-"}},
+        {"bundler", {"-", "B.GOB"}},  {"lvlnames", {"-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << " " << testing::PrintToString(c.args));
+        const auto before = listing(dir.path());
+        auto r = tool(c.tool, c.args, dir.path());
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string(c.tool) + ": \"-\" is no file name here", 0), 0u)
+            << r.err;
+        EXPECT_NE(r.err.find("\nUsage is "), std::string::npos) << r.err;
+        EXPECT_EQ(listing(dir.path()), before);
+    }
+}
+
 }  // namespace

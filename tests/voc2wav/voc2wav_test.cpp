@@ -120,4 +120,21 @@ TEST(Voc2wav, UsageMissingInputAndUnwritableOutput) {
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);
 }
 
+TEST(Voc2wav, DashIsNoFileName) {
+    test::TempDir dir;
+    test::write_bytes(dir / "A.VOC", sample_voc());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-"}, std::vector<std::string>{"A.VOC", "-"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::vector<std::string> argv = {test::program("voc2wav").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto r = test::run(argv, {.cwd = dir.path()});
+        EXPECT_EQ(r.exit_code, 10);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("voc2wav: \"-\" is no file name here", 0), 0u) << r.err;
+        EXPECT_FALSE(test::fs::exists(dir / "-"));
+        EXPECT_FALSE(test::fs::exists(dir / "A.WAV"));
+    }
+}
+
 }  // namespace
