@@ -166,11 +166,15 @@ TEST(Mkdemo, RefusesADirectoryThatIsNotEmptyAndMakesAWorkspace) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_EQ(test::read_file(dir / "full" / "KEEP.TXT"), "mine");
 
-    auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
-                        "--game", "/opt/games/dark"});
+    test::write_file(dir / "game" / "DARK.GOB", "GOB\n");
+    auto w =
+        test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(), "--game",
+                   (dir / "game").string()},
+                  {.env = {{"HOME", (dir / "home").string()}, {"XDG_DATA_HOME", std::nullopt}}});
     ASSERT_EQ(w.exit_code, 0) << w.err;
     std::string ini = test::read_file(dir / "ws" / "BRELK.INI");
-    EXPECT_NE(ini.find("[INSTALLED]\nDIR=/opt/games/dark\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[INSTALLED]\nDIR=" + (dir / "game").string() + "\n"), std::string::npos)
+        << ini;
     EXPECT_EQ(ini.find("[DOS-DRIVES]"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "ws" / "brelk"));
     EXPECT_TRUE(fs::is_directory(dir / "ws" / "gobdata"));
@@ -194,8 +198,10 @@ TEST(Mkdemo, AWorkspaceForTheDosGameStartsItInDosBox) {
         for (const char* gob : {"DARK.GOB", "TEXTURES.GOB", "SPRITES.GOB", "SOUNDS.GOB"})
             test::write_gob(game / gob, {{"A.TXT", test::Bytes{'a'}}});
         test::write_bytes(game / c.exe, test::tail_program_exe());
-        auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
-                            "--game", game.string()});
+        auto w = test::run(
+            {test::program("mkdemo").string(), "--workspace", (dir / "ws").string(), "--game",
+             game.string()},
+            {.env = {{"HOME", (dir / "home").string()}, {"XDG_DATA_HOME", std::nullopt}}});
         ASSERT_EQ(w.exit_code, 0) << w.err;
         std::string ini = test::read_file(dir / "ws" / "BRELK.INI");
         EXPECT_NE(ini.find(std::string("[INSTALLED]\nDIR=") + c.dir + "\n"), std::string::npos)

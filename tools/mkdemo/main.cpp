@@ -3,7 +3,12 @@
 //   mkdemo DIR                      a game installation and a BRELK directory
 //   mkdemo --workspace DIR --game GAME
 //                                   only a BRELK directory, for the user's own
-//                                   installation of the game in GAME
+//                                   installation of the game in GAME, and a
+//                                   desktop entry that starts BRELK there
+//   brelk-workspace DIR --game GAME the same, as installed
+//
+// The programs linked are those beside the running one (--bin DIR: those of
+// DIR).
 //
 // A GAME holding the DOS game (DARK.EXE in any case) is reached through
 // drive C: its parent directory is C and the installation C:\NAME, as DOS
@@ -27,6 +32,7 @@
 #include "tools/mkdemo/content.hpp"
 #include "tools/mkdemo/output.hpp"
 #include "tools/mkdemo/settings.hpp"
+#include "tools/mkdemo/workspace.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +58,10 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
 
+std::string g_name = "mkdemo";
+
 void fail(const std::string& what) {
-    std::fprintf(stderr, "mkdemo: %s\n", what.c_str());
+    std::fprintf(stderr, "%s: %s\n", g_name.c_str(), what.c_str());
     std::exit(1);
 }
 
@@ -158,9 +166,13 @@ bool is_empty_or_missing(const fs::path& dir) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    fs::path bin = fs::absolute(fs::path(argv[0])).parent_path();
+    if (argc > 0) g_name = fs::path(argv[0]).filename().string();
+    std::error_code exe_error;
+    fs::path bin = fs::read_symlink("/proc/self/exe", exe_error).parent_path();
+    if (exe_error) bin = fs::absolute(fs::path(argv[0])).parent_path();
     std::string dir, game;
-    bool workspace = false;
+    // Installed, the program makes workspaces only.
+    bool workspace = g_name == "brelk-workspace";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--workspace") {
             workspace = true;
@@ -176,12 +188,16 @@ int main(int argc, char** argv) {
         }
     }
     if (dir.empty() || (workspace && game.empty())) {
-        std::fprintf(stderr,
-                     "usage: mkdemo DIR\n"
-                     "       mkdemo --workspace DIR --game GAME_DIRECTORY\n");
+        if (g_name == "brelk-workspace")
+            std::fprintf(stderr, "usage: brelk-workspace DIR --game GAME_DIRECTORY\n");
+        else
+            std::fprintf(stderr,
+                         "usage: mkdemo DIR\n"
+                         "       mkdemo --workspace DIR --game GAME_DIRECTORY\n");
         return 2;
     }
-    fs::path root = fs::absolute(dir);
+    fs::path root = fs::absolute(dir).lexically_normal();
+    if (!root.has_filename()) root = root.parent_path();
     if (!is_empty_or_missing(root)) fail(root.string() + " exists and is not empty");
 
     mkdemo::Settings settings = mkdemo::detect_tools();
@@ -189,8 +205,8 @@ int main(int argc, char** argv) {
         fs::path game_dir = fs::absolute(game).lexically_normal();
         if (game_dir.has_relative_path() && game_dir.filename().empty())
             game_dir = game_dir.parent_path();
-        if (!fs::exists(game_dir / "dark.gob") && !fs::exists(game_dir / "DARK.GOB"))
-            std::fprintf(stderr, "mkdemo: note: no dark.gob in %s\n", game_dir.c_str());
+        if (std::string why = mkdemo::check_game_dir(game_dir); !why.empty()) fail(why);
+        if (std::string why = mkdemo::check_workspace_dir(root); !why.empty()) fail(why);
         std::string exe = entry_any_case(game_dir, "DARK.EXE");
         if (exe.empty()) {
             settings.install_dir = game_dir.string();
@@ -203,6 +219,12 @@ int main(int argc, char** argv) {
         if (!exe.empty())
             std::printf("The game %s runs in DOSBox: drive C is %s, the game %s\n", exe.c_str(),
                         settings.drives[0].second.c_str(), settings.install_dir.c_str());
+        const fs::path entry = mkdemo::desktop_entry_path(root);
+        std::error_code ec;
+        if (!entry.empty()) fs::create_directories(entry.parent_path(), ec);
+        if (entry.empty() || !mkdemo::write_text(entry, mkdemo::desktop_entry(root)))
+            fail("cannot write the desktop entry " + entry.string());
+        std::printf("Desktop entry: %s\n", entry.c_str());
         return 0;
     }
     settings.install_dir = "C:\\DARK";
