@@ -1,7 +1,8 @@
 // `./run demo` as a user meets it on a machine with a display (an Xvfb of
 // the test's own): it makes the sample, BRELK's window shows the main menu,
 // exactly as the headless screen draws it, and closing the window ends BRELK
-// cleanly. Without a display it says how to run headless.
+// cleanly. Without a display it says how to run headless. The demo runs the
+// programs of this build (BRELK_DEMO_BIN), so it builds nothing.
 #include <gtest/gtest.h>
 
 #include "tests/support/support.hpp"
@@ -20,11 +21,12 @@ TEST(Demo, StartsBrelkInAWindowOnTheSampleAndClosingTheWindowEndsIt) {
     fs::path demo = dir / "demo";
     pid_t pid = test::spawn({(fs::path(BRELK_SOURCE_DIR) / "run").string(), "demo"},
                             x.environment({{"BRELK_DEMO_DIR", demo.string()},
+                                           {"BRELK_DEMO_BIN", BRELK_BIN_DIR},
                                            {"BRELK_SCALE", "1"},
                                            {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
                             dir.path(), dir / "output.txt");
     ASSERT_GT(pid, 0);
-    const std::string id = x.window_id("^BRELK", 240s);
+    const std::string id = x.window_id("^BRELK", 60s);
     ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
     EXPECT_TRUE(fs::exists(demo / "brelk" / "brelk.run"));
 
@@ -56,8 +58,8 @@ TEST(Demo, WithoutADisplaySaysHowToRunHeadless) {
                         .env = {{"DISPLAY", std::nullopt},
                                 {"WAYLAND_DISPLAY", std::nullopt},
                                 {"BRELK_VIDEO", std::nullopt},
-                                {"BRELK_DEMO_DIR", (dir / "demo").string()}},
-                        .timeout_s = 600});
+                                {"BRELK_DEMO_DIR", (dir / "demo").string()},
+                                {"BRELK_DEMO_BIN", BRELK_BIN_DIR}}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("BRELK_VIDEO=headless"), std::string::npos) << r.out << r.err;
     EXPECT_TRUE(fs::exists(dir / "demo" / "brelk" / "BRELK.INI"));
