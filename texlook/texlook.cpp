@@ -49,8 +49,7 @@ int texlook_main(int argc, const char* const* argv) {
     }
 
     path = settings.palette;
-    // A directory is no palette: DOS would not open it either.
-    const int pal = dos::is_directory(path) ? -1 : dos::open(path, dos::RDONLY | dos::BINARY);
+    const int pal = dos::open(path, dos::RDONLY | dos::BINARY);
     if (pal < 0) return report_missing(path);
 
     if (int code = start_graphics(settings)) {
