@@ -92,13 +92,17 @@ TEST(Manual, ReadmeLinksEveryPageAndItsCommandsAreSafeInBash) {
     for (const fs::path& page : pages())
         EXPECT_NE(readme.find("](docs/man/" + page.filename().string() + ")"), std::string::npos)
             << page.filename();
-    // The commands: code spans and lines of code blocks that start with a
-    // program of the suite, ./run, cd, sudo or a setting of the environment.
+    // The commands for bash: code spans that start with a program of the
+    // suite or ./run, and lines of code blocks that start with one of them,
+    // cd, sudo or a setting of the environment. (Other spans show commands
+    // of the suite's own DOS interpreter.)
     std::vector<std::string> commands;
-    std::string programs = "(\\./)?(run|cd|sudo|BRELK_[A-Z_]+=[^ ]*|";
+    std::string programs = "(\\./)?(run|";
     for (const fs::path& page : pages()) programs += page.stem().string() + "|";
     programs.back() = ')';
     const std::regex command("^" + programs + "( .*)?$");
+    const std::regex block_command("^((cd|sudo|BRELK_[A-Z_]+=[^ ]*)( .*)?|" + programs +
+                                   "( .*)?)$");
     bool block = false;
     std::istringstream lines(readme);
     for (std::string line; std::getline(lines, line);) {
@@ -107,7 +111,7 @@ TEST(Manual, ReadmeLinksEveryPageAndItsCommandsAreSafeInBash) {
             continue;
         }
         if (block) {
-            if (std::regex_match(line, command)) commands.push_back(line);
+            if (std::regex_match(line, block_command)) commands.push_back(line);
             continue;
         }
         for (std::size_t at = line.find('`'); at != std::string::npos;) {
