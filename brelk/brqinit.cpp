@@ -1,6 +1,11 @@
 #include "brelk/brqinit.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,9 +55,14 @@ constexpr const char* kLock = "brelk.run";
 constexpr const char* kLockText = "BRELK is already RUNNING!";
 constexpr int kModeAbsent = 30000;
 
-// The lock file's host path, taken when it was made, so that a cleanup run
-// while another directory is current (the game, a shell) removes the right one.
+// The lock file this run made: its host path (taken when it was made, so that
+// a cleanup run while another directory is current removes the right one),
+// the process that made it and the file's identity. Only that process removes
+// it, and only while the name still stands for the file it made.
 std::string g_lock_path;
+pid_t g_lock_owner = 0;
+dev_t g_lock_dev = 0;
+ino_t g_lock_ino = 0;
 
 // The host path of the current directory.
 std::string host_cwd() {
@@ -65,7 +75,12 @@ std::string without_trailing_separator(std::string s) {
 }
 
 void remove_lock_cleanup() {
-    if (!g_lock_path.empty()) dos::remove(g_lock_path);
+    if (g_lock_path.empty() || ::getpid() != g_lock_owner) return;
+    struct stat st;
+    if (::lstat(g_lock_path.c_str(), &st) == 0 && st.st_dev == g_lock_dev &&
+        st.st_ino == g_lock_ino)
+        ::unlink(g_lock_path.c_str());
+    g_lock_path.clear();
 }
 
 // Ends start-up with code; the registered cleanup deletes the lock file.
@@ -79,25 +94,32 @@ bool coherent() {
 
 }  // namespace
 
-int lock_exists() {
-    return fexists(kLock);
-}
-
-void create_lock() {
-    // Results of the creation, the write and the close are not looked at: a
-    // lock that cannot be made does not stop BRELK.
-    int f = dos::open(kLock, dos::RDWR | dos::CREAT | dos::BINARY, 0666);
-    if (f < 0) return;
-    dos::write(f, kLockText, std::strlen(kLockText));
-    dos::close(f);
-    g_lock_path = (std::filesystem::path(host_cwd()) / kLock).lexically_normal().string();
+int create_lock() {
+    // A lock of any case counts; the lock is made at once, exclusively, so
+    // that of two runs started together only one gets it. A link planted at
+    // the name counts as a lock and is not followed.
+    if (fexists(kLock)) return 0;
+    std::string path = (std::filesystem::path(host_cwd()) / kLock).lexically_normal().string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? 0 : 1;  // a lock that cannot be made does not stop BRELK
+    struct stat st;
+    bool known = ::fstat(fd, &st) == 0;
+    // The text is for a user who finds the file; a short write changes nothing.
+    ssize_t written = ::write(fd, kLockText, std::strlen(kLockText));
+    (void)written;
+    ::close(fd);
+    if (!known) return 1;
+    g_lock_path = path;
+    g_lock_owner = ::getpid();
+    g_lock_dev = st.st_dev;
+    g_lock_ino = st.st_ino;
     platform::at_clean_exit(remove_lock_cleanup);
+    return 1;
 }
 
 void remove_lock() {
     remove_lock_cleanup();
     platform::cancel_clean_exit(remove_lock_cleanup);
-    g_lock_path.clear();
 }
 
 namespace {

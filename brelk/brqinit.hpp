@@ -7,10 +7,10 @@
 // The argument count main received; chk_cmdline looks at it.
 extern int arg_count;
 
-// 1 when the lock file "brelk.run" exists in the current directory.
-int lock_exists();
-// Creates the lock file and registers its removal with the clean exit.
-void create_lock();
+// Creates the lock file "brelk.run" in the current directory, exclusively,
+// and registers its removal with the clean exit. 0 when a lock is there
+// already (another BRELK runs); 1 otherwise, also when no lock could be made.
+int create_lock();
 // Deletes the lock file now (the normal end of main).
 void remove_lock();
 

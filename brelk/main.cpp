@@ -6,12 +6,11 @@
 #include "brelk/brqinit.hpp"
 
 int main(int argc, char** argv) {
-    if (lock_exists()) {
+    if (!create_lock()) {
         std::printf("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
         std::printf("[if you're getting this erroneously, delete the file brelk.run]\n\n");
         return 50;
     }
-    create_lock();
     find_golden_path(argc > 0 && argv[0] ? argv[0] : "brelk");
     arg_count = argc;
     chk_cmdline();

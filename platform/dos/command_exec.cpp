@@ -17,6 +17,7 @@
 #include "platform/conio/terminal.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/exit/exit.hpp"
 
 extern char** environ;
 
@@ -100,13 +101,14 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
     terminal::suspend();
 
     // As the C library's system does, the caller ignores the keyboard's
-    // interrupt while the program runs; the program gets it.
+    // interrupt while the program runs; the program gets it. A termination
+    // signal sent to the caller is passed on to the program, and the caller
+    // ends once the program has.
     struct sigaction ignore {
-    }, old_int{}, old_quit{};
+    }, old_int{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &old_int);
-    ::sigaction(SIGQUIT, &ignore, &old_quit);
 
     pid_t pid = -1;
     int result = 126;
@@ -116,9 +118,16 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
         error = std::strerror(e);
     } else {
         int status = 0;
+        bool passed_on = false;
         pid_t w;
-        do w = ::waitpid(pid, &status, 0);
-        while (w < 0 && errno == EINTR);
+        for (;;) {
+            if (int sig = platform::pending_signal(); sig && !passed_on) {
+                ::kill(pid, sig);
+                passed_on = true;
+            }
+            w = ::waitpid(pid, &status, 0);
+            if (w >= 0 || errno != EINTR) break;
+        }
         if (w == pid && WIFEXITED(status))
             result = WEXITSTATUS(status);
         else if (w == pid && WIFSIGNALED(status))
@@ -129,7 +138,6 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
     terminal::resume();
     return result;
 }

@@ -20,6 +20,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dosbox.hpp"
 #include "platform/dos/paths.hpp"
+#include "platform/exit/exit.hpp"
 #include "platform/frame/frame.hpp"
 
 namespace dos {
@@ -47,7 +48,7 @@ int run_batch_text(std::string_view text, const Io& io, int depth) {
         line = line.substr(0, end);
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         result = run_line(line, io, depth + 1);
-        if (eof) break;
+        if (eof || platform::pending_signal()) break;
     }
     return result;
 }
@@ -260,7 +261,11 @@ int system(const char* line) {
     std::fflush(nullptr);
     // What was drawn before it shows while the command runs.
     frame::show();
-    return run_line(line, Io{}, 0);
+    int result = run_line(line, Io{}, 0);
+    // A termination signal during the command: the program ends here, its
+    // cleanups run, and no further command of the caller's starts.
+    if (platform::pending_signal()) platform::end_by_signal();
+    return result;
 }
 
 }  // namespace dos

@@ -1,5 +1,6 @@
 #include "platform/exit/exit.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,19 +16,42 @@ Cleanup g_cleanups[kMaxCleanups];
 volatile std::sig_atomic_t g_count = 0;
 bool g_installed = false;
 
+volatile std::sig_atomic_t g_signal = 0;
+int g_wake[2] = {-1, -1};
+
+constexpr int kTermination[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Only what is safe in a handler: a flag, a byte into the pipe, _exit.
 void on_signal(int sig) {
-    run_cleanups();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    if (g_signal != 0) _exit(128 + sig);
+    g_signal = sig;
+    if (g_wake[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = ::write(g_wake[1], &byte, 1);
+        (void)ignored;
+    }
 }
 
-void at_exit_hook() { run_cleanups(); }
+void at_exit_hook() {
+    run_cleanups();
+}
 
 void install() {
     if (g_installed) return;
     g_installed = true;
     std::atexit(at_exit_hook);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_signal);
+    if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kTermination) sigaddset(&sa.sa_mask, sig);
+    sa.sa_flags = 0;  // no restart: a blocking call returns with EINTR
+    for (int sig : kTermination) {
+        struct sigaction old {};
+        // A signal the program was started with ignored stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 }  // namespace
@@ -49,7 +73,7 @@ void cancel_clean_exit(Cleanup fn) {
 
 void run_cleanups() {
     // Taken off the list before it runs, so that a cleanup that ends the
-    // process or a signal arriving meanwhile never runs one twice.
+    // process never runs one twice.
     while (g_count > 0) {
         int i = g_count - 1;
         Cleanup fn = g_cleanups[i];
@@ -63,6 +87,32 @@ void run_cleanups() {
     run_cleanups();
     std::fflush(nullptr);
     std::exit(code);
+}
+
+void catch_termination_signals() {
+    install();
+}
+
+int pending_signal() {
+    return g_signal;
+}
+
+int signal_fd() {
+    return g_wake[0];
+}
+
+[[noreturn]] void end_by_signal() {
+    int sig = g_signal != 0 ? g_signal : SIGTERM;
+    run_cleanups();
+    std::fflush(nullptr);
+    if (sig == SIGQUIT) sig = SIGTERM;
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    std::_Exit(128 + sig);
 }
 
 }  // namespace platform

@@ -59,10 +59,10 @@ void run_hook() {
 bool fill(int wait_ms) {
     if (g.in_end) return false;
     if (g.in_len == sizeof g.in) return true;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r = ::poll(&p, 1, wait_ms);
-    if (r < 0) return false;  // EINTR: the caller looks again
-    if (r == 0) return false;
+    // A termination signal wakes the wait; the caller acts on it.
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {platform::signal_fd(), POLLIN, 0}};
+    int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, wait_ms);
+    if (r <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
     ssize_t n = ::read(STDIN_FILENO, g.in + g.in_len, sizeof g.in - g.in_len);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (n <= 0) {
@@ -100,6 +100,7 @@ bool terminal_key(int wait_ms, Key& out) {
         }
         if (!fill(wait_ms)) {
             if (g.in_end) continue;
+            if (platform::pending_signal()) return false;
             if (wait_ms >= 0) return false;
         }
     }
@@ -123,7 +124,13 @@ bool window_ready(int wait_ms) {
 
 // ---- One key from the source in charge -------------------------------------
 
+// Ends the program when a termination signal came during a wait.
+void act_on_signal() {
+    if (platform::pending_signal()) platform::end_by_signal();
+}
+
 Key read_key() {
+    act_on_signal();
     if (script::active()) {
         if (g.pump) g.pump(0);
         Key key;
@@ -131,6 +138,7 @@ Key read_key() {
         return key;
     }
     for (;;) {
+        act_on_signal();
         if (g.pump) {
             if (window_ready(50)) {
                 Key key = g.window_keys.front();
@@ -150,6 +158,7 @@ Key read_key() {
 
 int kbhit() {
     if (g.pending_ext >= 0) return 1;
+    act_on_signal();
     frame::show();
     if (script::active()) {
         if (g.pump) g.pump(0);
@@ -180,6 +189,7 @@ int shift_flags() {
 
 void wait_for_key(int max_ms) {
     if (g.pending_ext >= 0) return;
+    act_on_signal();
     frame::show();
     if (script::active()) {
         if (g.pump) g.pump(0);
@@ -189,9 +199,10 @@ void wait_for_key(int max_ms) {
     run_hook();
     if (g.pump) {
         window_ready(max_ms);
-        return;
+    } else {
+        terminal_ready(max_ms);
     }
-    terminal_ready(max_ms);
+    act_on_signal();
 }
 
 void set_window_source(WindowPump pump) {

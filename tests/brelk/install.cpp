@@ -74,7 +74,7 @@ Install::Install() {
     link(test::program("brelk"), brelk() / "brelk");
     for (const char* tool : {"arclist", "pullfile", "arcbuild", "lvlnames"})
         link(test::program(tool), brelk() / tool);
-    for (const char* name : {"editor", "pager", "comspec", "killer"})
+    for (const char* name : {"editor", "pager", "comspec", "killer", "sleeper"})
         fs::copy_file(BRELK_RECORDER, brelk() / name);
     fs::copy_file(BRELK_RECORDER, game() / "dark");
 
@@ -93,10 +93,8 @@ void Install::write_ini(const std::string& extra) {
                          extra);
 }
 
-test::RunResult Install::run(const std::string& keys, const std::vector<std::string>& args,
-                             std::map<std::string, std::optional<std::string>> env) const {
-    std::vector<std::string> argv{(brelk() / "brelk").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
+test::RunOptions Install::options(const std::string& keys,
+                                  std::map<std::string, std::optional<std::string>> env) const {
     fs::remove_all(root() / "shots");
     fs::create_directory(root() / "shots");
     fs::remove(root() / "commands.log");
@@ -109,7 +107,21 @@ test::RunResult Install::run(const std::string& keys, const std::vector<std::str
                    {"BRELK_SCREENSHOTS", (root() / "shots").string()},
                    {"COMSPEC", (brelk() / "comspec").string()}};
     for (auto& [k, v] : env) options.env[k] = v;
-    return test::run(argv, options);
+    return options;
+}
+
+test::RunResult Install::run(const std::string& keys, const std::vector<std::string>& args,
+                             std::map<std::string, std::optional<std::string>> env) const {
+    std::vector<std::string> argv{(brelk() / "brelk").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::run(argv, options(keys, std::move(env)));
+}
+
+test::Started Install::start(const std::optional<std::string>& keys,
+                             std::map<std::string, std::optional<std::string>> env) const {
+    test::RunOptions o = options(keys.value_or(""), std::move(env));
+    if (!keys) o.env["BRELK_KEYS"] = std::nullopt;
+    return test::start({(brelk() / "brelk").string()}, o);
 }
 
 std::vector<std::string> Install::commands() const {

@@ -48,6 +48,11 @@ class Install {
     test::RunResult run(const std::string& keys, const std::vector<std::string>& args = {},
                         std::map<std::string, std::optional<std::string>> env = {}) const;
 
+    // Starts brelk as run does and returns at once; without keys, it reads
+    // its keys from the standard input the caller holds.
+    test::Started start(const std::optional<std::string>& keys,
+                        std::map<std::string, std::optional<std::string>> env = {}) const;
+
     // Every command line brelk passed to the command interpreter.
     std::vector<std::string> commands() const;
     // The record the stand-in programs wrote (see recorder.cpp).
@@ -56,6 +61,8 @@ class Install {
     std::vector<fs::path> screenshots() const;
 
   private:
+    test::RunOptions options(const std::string& keys,
+                             std::map<std::string, std::optional<std::string>> env) const;
     test::TempDir tmp_;
 };
 

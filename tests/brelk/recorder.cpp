@@ -6,12 +6,15 @@
 //   lock <1 when brelk.run is there, else 0>
 //   arg <each argument>
 //   file <the first argument's content, when it names a readable file>
-// Named "killer", it ends its parent with SIGTERM; named "arclist", it also
-// prints BRELK_FAKE_LISTING (a lister that lets any entry name through).
+// Named "killer", it ends its parent with SIGTERM; named "sleeper", it
+// records "pid <its process id>" and then waits until a signal ends it; named
+// "arclist", it also prints BRELK_FAKE_LISTING (a lister that lets any entry
+// name through).
 // Named "pullfile", it holds while BRELK_HOLD names a FIFO: it waits for a
 // writer to open and close it, then removes it (so only the first one holds).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +37,12 @@ int main(int argc, char** argv) {
             std::ifstream in(argv[1], std::ios::binary);
             if (in) out << "file " << std::string(std::istreambuf_iterator<char>(in), {}) << "\n";
         }
+        if (name == "sleeper") out << "pid " << getpid() << "\n";
+    }
+    if (name == "sleeper") {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        for (;;) pause();
     }
     if (name == "killer") kill(getppid(), SIGTERM);
     if (const char* hold = std::getenv("BRELK_HOLD"); hold && name == "pullfile") {

@@ -125,7 +125,11 @@ std::string PtyProgram::next_line() {
 }
 
 void PtyProgram::terminate() {
-    if (pid_ > 0 && status_ < 0) kill(pid_, SIGTERM);
+    send(SIGTERM);
+}
+
+void PtyProgram::send(int sig) {
+    if (pid_ > 0 && status_ < 0) kill(pid_, sig);
 }
 
 int PtyProgram::wait_exit() {

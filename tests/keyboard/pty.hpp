@@ -42,6 +42,8 @@ class PtyProgram {
 
     // Sends SIGTERM to the program.
     void terminate();
+    // Sends sig to the program.
+    void send(int sig);
     // Waits for the end and reads all the program wrote; exit code, or 128 +
     // signal number.
     int wait_exit();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +181,61 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     else if (WIFSIGNALED(status))
         result.exit_code = 128 + WTERMSIG(status);
     return result;
+}
+
+Started start(const std::vector<std::string>& argv, const RunOptions& options) {
+    Started started;
+    int in_pipe[2];
+    if (argv.empty() || pipe2(in_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    std::vector<std::string> env_strings = child_environment(options);
+    std::vector<char*> envp, args;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_copy = argv;
+    for (auto& s : argv_copy) args.push_back(s.data());
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setpgid(0, 0);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(in_pipe[0], 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    started.pid = pid;
+    started.input = in_pipe[1];
+    started.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    return started;
+}
+
+bool has_ended(const Started& program) {
+    pollfd p{program.pidfd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+int finish(Started& program, int timeout_s) {
+    if (program.input >= 0) close(program.input);
+    program.input = -1;
+    pollfd p{program.pidfd, POLLIN, 0};
+    int ready;
+    do ready = poll(&p, 1, timeout_s * 1000);
+    while (ready < 0 && errno == EINTR);
+    bool ended = ready == 1;
+    if (!ended) kill(-program.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(program.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(program.pidfd);
+    program.pidfd = -1;
+    if (!ended) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
 }
 
 }  // namespace test

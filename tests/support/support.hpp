@@ -56,4 +56,21 @@ struct RunOptions {
 // unless the options say otherwise.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// A program started in the background (see start).
+struct Started {
+    int pid = -1;
+    int input = -1;  // the write end of its standard input; close it to end that
+    int pidfd = -1;  // readable once the program has ended
+};
+
+// Starts argv[0] as run does, but returns at once: standard input is a pipe
+// held open by the caller, standard output and error go nowhere.
+Started start(const std::vector<std::string>& argv, const RunOptions& options = {});
+// Waits for a started program to end, at most timeout_s seconds: its exit
+// code (128 + signal number), or -1 when it was still running (it is then
+// killed). Closes the caller's ends.
+int finish(Started& program, int timeout_s = 60);
+// True when the program has ended (without reaping it).
+bool has_ended(const Started& program);
+
 }  // namespace test
