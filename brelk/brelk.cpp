@@ -13,6 +13,7 @@
 #include "brelk/command.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/conio/conio.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/system.hpp"
 #include "platform/exit/exit.hpp"
 #include "toolkit/toolkit.hpp"
@@ -80,6 +81,13 @@ void copy_text(char* dst, int size, const char* src) {
     std::size_t n = strnlen(src, static_cast<std::size_t>(size - 1));
     std::memcpy(dst, src, n);
     dst[n] = 0;
+}
+
+bool picked_name_ok(const char* name) {
+    if (dos::is_safe_name(name)) return true;
+    std::fprintf(stderr, "The name \"%s\" is no plain file name; nothing is run for it.\n",
+                 dos::escaped(name).c_str());
+    return false;
 }
 
 void gr_startup() {

@@ -117,6 +117,14 @@ int extract_a_level(const char* name);
 // characters: the fixed capacities of the settings and menu buffers.
 void copy_text(char* dst, int size, const char* src);
 
+// ---- Names from listings -------------------------------------------------------
+
+// A name picked from a listing (a directory's, an archive's, the levels'):
+// true when it may be joined into a path and a command line as one file of
+// one directory (dos::is_safe_name). Otherwise one line naming it goes to
+// standard error (graphics are on) and nothing is to be run for it.
+bool picked_name_ok(const char* name);
+
 // ---- Choosing a level -----------------------------------------------------------
 
 // The level chooser of the GOB extract and levels menus: lists the levels of

@@ -8,6 +8,7 @@
 #include "brelk/command.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "toolkit/toolkit.hpp"
 
 namespace {
@@ -42,7 +43,8 @@ const char* pick_archive(const char* title, char* name, bool* cancelled) {
     if (!path) {
         char message[TMPSTR_SIZE + 80];
         std::snprintf(message, sizeof message,
-                      "%s is none of DARK, TEXTURES, SPRITES and SOUNDS !\n", tmpstr);
+                      "%s is none of DARK, TEXTURES, SPRITES and SOUNDS !\n",
+                      dos::printable(tmpstr).c_str());
         report(message);
     }
     return path;
@@ -61,7 +63,8 @@ void extract_single_file() {
         return;
     }
     run_command("arclist %s /r | sort > temp\\gobdir.$$$", path);
-    if (pick("Please pick a file", "temp\\gobdir.$$$") != -1) extract_a_file(name, tmpstr);
+    if (pick("Please pick a file", "temp\\gobdir.$$$") != -1 && picked_name_ok(tmpstr))
+        extract_a_file(name, tmpstr);
     run_command("del temp\\gobdir.$$$ > NUL");
     bgi::cleardevice();
 }
@@ -75,6 +78,7 @@ void list_goms() {
 void edit_gom() {
     list_goms();
     while (pick("Please pick a .gom", "temp\\goms.$$$") != -1) {
+        if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         char file[TMPSTR_SIZE];
         std::snprintf(file, sizeof file, "gobdata\\%s", tmpstr);
@@ -105,6 +109,7 @@ void gob_info() {
 void gob_make() {
     list_goms();
     while (pick("Please pick a .gom", "temp\\goms.$$$") != -1) {
+        if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         run_command("arcbuild gobdata\\%s > arcbuild.log", tmpstr);
         run_command(call_pager, "arcbuild.log");
@@ -181,9 +186,9 @@ int is_level_name(const char* name) {
     if (n < 1 || n > 8) return 0;
     for (size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 32 || std::strchr("\\/:*?. \t", c)) return 0;
+        if (std::strchr("*?.", c)) return 0;
     }
-    return 1;
+    return dos::is_safe_name(name);
 }
 
 void choose_level(int always_extract) {
@@ -194,7 +199,8 @@ void choose_level(int always_extract) {
         // command lines: only a plain base name is taken.
         if (!is_level_name(tmpstr)) {
             char message[TMPSTR_SIZE + 80];
-            std::snprintf(message, sizeof message, "%s is not a level name !\n", tmpstr);
+            std::snprintf(message, sizeof message, "%s is not a level name !\n",
+                          dos::printable(tmpstr).c_str());
             report(message);
         } else {
             copy_text(level_name, LEVEL_NAME_SIZE, tmpstr);

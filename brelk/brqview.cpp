@@ -139,6 +139,7 @@ void change_dir(const char* kind, char* dir) {
 void view_files(const PictureMenu& m) {
     run_command(m.listing, m.dir);
     while (pick(m.pick_title, m.list_file) != -1) {
+        if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         run_command(m.viewer, m.dir, tmpstr, pal_dir(), pa_file);
         gr_startup();
@@ -150,7 +151,7 @@ void view_files(const PictureMenu& m) {
 // One texture to BMP, written beside it: X.BM gives X.BMp, the file X.BMP.
 void convert_texture() {
     run_command("dir /B %s\\*.bm | sort > temp\\bms.$$$", bm_data_dir);
-    if (pick("Please pick a .bm", "temp\\bms.$$$") != -1) {
+    if (pick("Please pick a .bm", "temp\\bms.$$$") != -1 && picked_name_ok(tmpstr)) {
         gr_shutdown();
         if (char* blank = std::strchr(tmpstr, ' ')) *blank = '\0';
         if (join_into_tmpstr(bm_data_dir, tmpstr))
@@ -214,6 +215,7 @@ void act_picture(const PictureMenu& m, int key, bool converts) {
 void sound_files(const char* tmpl, bool repeat) {
     run_command("dir /B %s\\*.voc | sort > temp\\vocs.$$$", vo_data_dir);
     while (pick("Please pick a .voc", "temp\\vocs.$$$") != -1) {
+        if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         if (join_into_tmpstr(vo_data_dir, tmpstr)) run_command(tmpl, tmpstr);
         gr_startup();
@@ -358,7 +360,7 @@ void choose_palette() {
     if (edit_tmpstr() == vk::Enter) std::snprintf(pa_data_dir, DATA_DIR_SIZE, "%s", tmpstr);
     // Esc keeps the directory; its palettes are offered all the same.
     run_command("dir /B %s\\*.pal | sort > temp\\pals.$$$", pal_dir());
-    if (pick("Please pick a .pal", "temp\\pals.$$$") != -1) {
+    if (pick("Please pick a .pal", "temp\\pals.$$$") != -1 && picked_name_ok(tmpstr)) {
         // A name too long for pa_file would be cut into another file's name.
         if (std::strlen(tmpstr) < sizeof pa_file)
             std::snprintf(pa_file, sizeof pa_file, "%s", tmpstr);

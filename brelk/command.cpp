@@ -56,7 +56,8 @@ bool fill(const std::string& flags, long width, long precision, char conv, const
             break;
         case 'c':
             if (v.is_text) return false;
-            n = std::snprintf(buf, sizeof buf, (directive + "c").c_str(), static_cast<int>(v.number));
+            n = std::snprintf(buf, sizeof buf, (directive + "c").c_str(),
+                              static_cast<int>(v.number));
             break;
         default:
             return false;

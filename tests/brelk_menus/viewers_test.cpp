@@ -229,6 +229,33 @@ TEST(ViewerMenus, ConvertingATextureWritesTheBmpBesideItThroughTexout) {
     EXPECT_TRUE(shows_text(*menu, OUT_X, OUT_Y + 8, "      BRELK .BM  MENU", MENU_FORE));
 }
 
+TEST(ViewerMenus, NamesThatAreNoPlainFileNamesAreRefusedWhenPicked) {
+    // Legal Linux names that would reach outside the directory or change the
+    // command line they are joined into.
+    const char* const names[] = {"..\\..\\..\\OUTSIDE.BM",
+                                 "C:WALL.BM",
+                                 "A B.BM",
+                                 "X|Y.BM",
+                                 "X>Y.BM",
+                                 "X%PATH%.BM",
+                                 "X\"Y.BM"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        for (const char* keys :
+             {"v b 2 {Enter} {Esc} {Esc} {Esc}", "v b v {Enter} {Esc} {Esc} {Esc} {Esc}"}) {
+            Brelk b;
+            test::write_bytes(b.dir() / "textures" / name, simple_bm(4, 2, 5));
+            test::RunResult r = b.run(keys);
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            std::vector<std::string> log = b.commands();
+            EXPECT_TRUE(starting(log, "texout ").empty());
+            EXPECT_TRUE(starting(log, "texlook ").empty());
+            EXPECT_NE(r.err.find("no plain file name"), std::string::npos) << r.err;
+            EXPECT_TRUE(b.records().empty());
+        }
+    }
+}
+
 TEST(ViewerMenus, SoundsGoToTheConfiguredPlayerAndConverter) {
     Brelk b;
     test::write_file(b.dir() / "sounds" / "A.VOC", "a");

@@ -48,6 +48,20 @@ TEST(Dir, BareListingsWithDosWildcards) {
     EXPECT_TRUE(has(r.out, "2 file(s)")) << r.out;
 }
 
+TEST(Dir, ANameThatWouldSplitOrEscapeItsLineIsLeftOut) {
+    Sandbox box;
+    for (const char* name : {"A.BM", "B\nPWNED.BM", "C\x1b]0;x\a.BM", "D\r.BM", "E\x7f.BM"})
+        write_file(box / name, "");
+    for (const char* line : {"dir /B *.bm", "dir *.bm"}) {
+        auto r = box.run({line});
+        EXPECT_TRUE(has(r.out, "A.BM")) << r.out;
+        EXPECT_FALSE(has(r.out, "PWNED")) << r.out;
+        for (const char* raw : {"\x1b", "\r", "\x7f"})
+            EXPECT_FALSE(has(r.out, raw) || has(r.err, raw)) << line << ": " << raw;
+        EXPECT_TRUE(has(r.err, "Name left out of the listing - B\\x0APWNED.BM")) << r.err;
+    }
+}
+
 TEST(Sort, LinesWithoutRegardToCase) {
     Sandbox box;
     write_file(box / "in.txt", "b\r\nB\nA.BM\na\n\nc");
