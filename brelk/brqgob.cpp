@@ -63,8 +63,8 @@ void extract_single_file() {
         return;
     }
     run_command("arclist %s /r | sort > temp\\gobdir.$$$", path);
-    if (pick("Please pick a file", "temp\\gobdir.$$$") != -1 && picked_name_ok(tmpstr))
-        extract_a_file(name, tmpstr);
+    // extract_a_file refuses, with its own message, a name that is no plain file name.
+    if (pick("Please pick a file", "temp\\gobdir.$$$") != -1) extract_a_file(name, tmpstr);
     run_command("del temp\\gobdir.$$$ > NUL");
     bgi::cleardevice();
 }
