@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/stredit/screen_text.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/support.hpp"
 
@@ -222,3 +223,85 @@ TEST_F(Journey, PilotFilePatched) {
 }
 
 }  // namespace
+
+namespace {
+
+bool logged(const std::string& log, const std::string& line) {
+    const auto all = lines(log);
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+}  // namespace
+
+TEST_F(Journey, TheMenusStartTheViewersMapAndPlayerOnThePickedFile) {
+    const struct {
+        const char* what;
+        const char* archive;
+        std::vector<std::string> entries;
+        const char* into;
+        std::string keys;
+        std::string command;
+        const char* program;  // whose screenshot shows the file; empty: none
+    } cases[] = {
+        {"[V] [F] [V]",
+         "sprites.gob",
+         {"TORCH.FME", "KEY.FME"},
+         "sprites",
+         "v f v {Enter} x x {Esc} {Esc} {Esc} {Esc}",
+         "frmlook sprites\\KEY.FME dark\\brelk.pal",
+         "frmlook"},
+        {"[V] [W] [V]",
+         "sprites.gob",
+         {"GUARD.WAX", "DROID.WAX"},
+         "sprites",
+         "v w v {Down} {Enter} {Esc} {Esc} {Esc} {Esc} {Esc}",
+         "sprlook sprites\\GUARD.WAX dark\\brelk.pal",
+         "sprlook"},
+        {"[L] [M]",
+         nullptr,
+         {},
+         nullptr,
+         "g j {Esc} l c {Enter} m {Esc} {Esc} {Esc}",
+         "geoedit dark\\HANGAR.LEV",
+         "levmap"},
+        {"[V] [V] [P]",
+         "sounds.gob",
+         {"DOOR.VOC", "BEEP.VOC"},
+         "sounds",
+         "v v p {Enter} {Esc} {Esc} {Esc} {Esc}",
+         "vocplay sounds\\BEEP.VOC",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shots());
+        fs::remove(dir_.path() / "cmd.log");
+        if (c.archive) {
+            std::vector<std::string> pull = {test::program("pullfile").string(),
+                                             (game() / c.archive).string()};
+            pull.insert(pull.end(), c.entries.begin(), c.entries.end());
+            ASSERT_EQ(test::run(pull, {.cwd = brelk() / c.into}).exit_code, 0);
+        }
+        auto r = run({"brelk"}, c.keys);
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        const std::string log = test::read_file(dir_.path() / "cmd.log");
+        EXPECT_TRUE(logged(log, c.command)) << log;
+        if (!c.program) {
+            // The player said what it played and ended by itself.
+            EXPECT_NE(r.out.find("BEEP.VOC: 11111 Hz, 8-bit, mono"), std::string::npos) << r.out;
+            continue;
+        }
+        auto shots = pictures(c.program);
+        ASSERT_FALSE(shots.empty());
+        const test::Image& shot = shots.front();
+        if (std::string(c.program) == "levmap") {
+            EXPECT_EQ(test::text_at(shot, 4, 4, 40, 15), "HANGAR  Layer 0  Sectors 21");
+        } else {
+            // The frame around the cell, by the insertion point of the key
+            // (-8, -8) or of the guard (-16, -56) from the anchor (319, 239).
+            const bool key = std::string(c.program) == "frmlook";
+            EXPECT_EQ(shot.at(key ? 310 : 302, key ? 230 : 182), 255);
+            EXPECT_EQ(shot.at(key ? 327 : 335, key ? 235 : 200), 255);
+        }
+    }
+}
