@@ -3,7 +3,8 @@
 // sectors are drawn in white when solid and in light red when adjoined to
 // another sector; the selected sector is filled in blue; the objects of the
 // .O file of the same name (when there is one) that stand in a sector of the
-// layer are crosses coloured by class (3D light green, SPRITE yellow, FRAME
+// layer (the one whose floor lies nearest the object's altitude, where
+// floors overlap) are crosses coloured by class (3D light green, SPRITE yellow, FRAME
 // light cyan, SOUND light magenta, others light grey).
 //
 // The top line names the level, the layer and how many sectors it has; the

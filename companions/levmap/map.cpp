@@ -87,14 +87,20 @@ Map::Map(level::Lev lev, level::Objects objects, std::string title)
     double work = 0;
     for (const auto& s : lev_.sectors) work += static_cast<double>(s.walls.size());
     work *= static_cast<double>(objects_.objects.size());
-    // Each object's layers: those of the sectors it stands in.
+    // Each object's layer: that of the sector it stands in whose floor lies
+    // nearest its altitude (floors above one another share the map's area).
     object_layers_.resize(objects_.objects.size());
     if (work <= kPlacementWork)
         for (std::size_t o = 0; o < objects_.objects.size(); ++o) {
             const auto& ob = objects_.objects[o];
-            for (std::size_t s = 0; s < lev_.sectors.size(); ++s)
-                if (inside(static_cast<int>(s), ob.x, ob.z))
-                    object_layers_[o].push_back(lev_.sectors[s].layer);
+            double best = std::numeric_limits<double>::max();
+            for (std::size_t s = 0; s < lev_.sectors.size(); ++s) {
+                const double off = std::fabs(lev_.sectors[s].floor_altitude - ob.y);
+                if (off < best && inside(static_cast<int>(s), ob.x, ob.z)) {
+                    best = off;
+                    object_layers_[o] = {lev_.sectors[s].layer};
+                }
+            }
         }
     placed_ = work <= kPlacementWork;
     next_sector();
