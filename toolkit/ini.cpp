@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/ini_scan.hpp"
 #include "toolkit/ini.hpp"
 
 namespace {
@@ -108,19 +109,9 @@ int ReadIniString(const char* Section, const char* Key, const char* Default, cha
         copy_cut(Returned, def, Size);
         return 0;
     }
-    Names names(Section, Key);
-    char buf1[kLineRead + 1];
-    bool secfound = false;
-    while (dos::fgets(buf1, kLineRead, f)) {
-        drop_line_end(buf1);
-        if (secfound && std::strncmp(buf1, names.key2, names.slen) == 0) {
-            copy_cut(Returned, buf1 + names.slen, Size);
-            std::fclose(f);
-            return static_cast<int>(std::strlen(Returned));
-        }
-        if (buf1[0] == '[') secfound = std::strcmp(buf1, names.section2) == 0;
-    }
+    dos::IniFound found = dos::ini_find(f, Section, Key, Returned, Size);
     std::fclose(f);
+    if (found.length >= 0) return static_cast<int>(found.length);
     copy_cut(Returned, def, Size);
     return 0;
 }

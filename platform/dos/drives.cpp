@@ -2,10 +2,11 @@
 //
 // The table comes from the [DOS-DRIVES] section of BRELK.INI (found without
 // regard to case) in the host's current directory at the first call, read
-// again after reset_drives. Lines "C=/home/me/dos/c" map a letter (either case)
-// to a host directory; a relative directory counts from the one holding
-// BRELK.INI; blanks around the "=" and the directory are dropped; the first
-// line for a letter wins.
+// again after reset_drives, with the reader of every other setting. Lines
+// "C=/home/me/dos/c" map a letter (either case, the upper-case line first) to
+// a host directory, the value taken exactly as written; a relative directory
+// counts from the one holding BRELK.INI; the first line for a letter wins; an
+// empty value, or one too long for the reader, leaves the letter unmapped.
 //
 // The host's current directory is the current drive's directory, so child
 // processes inherit it. The current drive is the one the host directory lies
@@ -23,6 +24,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/ini_scan.hpp"
 #include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
@@ -53,13 +55,6 @@ int index_of(char letter) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
 }
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string normalized_root(std::string value, const std::string& ini_dir) {
     for (char& c : value)
         if (c == '\\') c = '/';
@@ -72,9 +67,10 @@ std::string normalized_root(std::string value, const std::string& ini_dir) {
     return out;
 }
 
-// Settings files are small; a larger file is not read past this.
-constexpr long kMaxIniBytes = 1L << 20;
-
+// Each letter's line "C=/home/me/dos/c" (or "c=..."; the upper-case letter's
+// line comes first), read as every other setting is read. A value that does
+// not fit the reader's piece of a line would be cut into another directory:
+// that drive is not ready.
 void read_drive_section(Table& t, const std::string& cwd) {
     auto ini = match_entry("", "BRELK.INI");
     if (!ini) return;
@@ -85,37 +81,20 @@ void read_drive_section(Table& t, const std::string& cwd) {
         if (fd >= 0) ::close(fd);
         return;
     }
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 &&
-           text.size() < static_cast<size_t>(kMaxIniBytes))
-        text.append(chunk, n);
-    std::fclose(f);
-
-    bool in_section = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && line[0] == '[') {
-            in_section = line == "[DOS-DRIVES]";
-            continue;
+    for (int i = 0; i < 26; ++i) {
+        char value[256];
+        IniFound found;
+        for (char letter : {static_cast<char>('A' + i), static_cast<char>('a' + i)}) {
+            const char key[2] = {letter, 0};
+            std::rewind(f);
+            found = ini_find(f, "DOS-DRIVES", key, value, sizeof value);
+            if (found.length >= 0) break;
         }
-        if (!in_section || line.empty()) continue;
-        size_t eq = 1;
-        while (eq < line.size() && (line[eq] == ' ' || line[eq] == '\t')) ++eq;
-        if (eq >= line.size() || line[eq] != '=') continue;
-        int i = index_of(line[0]);
-        if (i < 0 || t.drives[i].mapped) continue;
-        std::string value = trim(line.substr(eq + 1));
-        if (value.empty()) continue;
+        if (found.length <= 0 || !found.whole) continue;
         t.drives[i].mapped = true;
         t.drives[i].root = normalized_root(value, cwd);
     }
+    std::fclose(f);
 }
 
 // The names of `path` below `root`, or nothing when it does not lie there.

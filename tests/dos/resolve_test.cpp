@@ -19,7 +19,7 @@ class Drives : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = fs::current_path();
-        test::write_file(tmp_ / "BRELK.INI", "[OTHER]\nD=/nowhere\n[DOS-DRIVES]\nC=c\nd = " +
+        test::write_file(tmp_ / "BRELK.INI", "[OTHER]\nD=/nowhere\n[DOS-DRIVES]\nC=c\nd=" +
                                                  (tmp_ / "ddrive").string() + "\n");
         test::write_file(tmp_ / "c/Dark/Dark.gob", "gob");
         test::write_file(tmp_ / "c/Alpha.txt", "mixed");
@@ -283,6 +283,50 @@ TEST_F(Drives, ListsDirectoriesSorted) {
     EXPECT_TRUE(dos::list_dir("C:\\ALPHA.TXT").empty());
     EXPECT_TRUE(dos::is_directory("c:\\dark"));
     EXPECT_FALSE(dos::is_directory("c:\\dark\\dark.gob"));
+}
+
+// The drive table is read as every other setting is: exact section and key,
+// the value as written, lines in pieces of 254 characters.
+TEST(DriveTable, ReadAsEverySettingIs) {
+    // ././.../dir or ././.../dir/: a value of any length naming dir.
+    auto dir_of_length = [](std::size_t n) {
+        std::string v = n % 2 ? "dir" : "dir/";
+        while (v.size() < n) v = "./" + v;
+        return v;
+    };
+    struct Case {
+        std::string ini;
+        bool ready;
+    } cases[] = {
+        {"[DOS-DRIVES]\nC=dir\n", true},
+        {"[DOS-DRIVES]\r\nc=dir\r\n", true},
+        {"[DOS-DRIVES]\nC = dir\n", false},
+        {"[DOS-DRIVES]\n C=dir\n", false},
+        {"[DOS-DRIVES] \nC=dir\n", false},
+        {"[dos-drives]\nC=dir\n", false},
+        {"[DOS-DRIVES]\nC=\n", false},
+        {std::string(2 << 20, 'x') + "\n[DOS-DRIVES]\nC=dir\n", true},
+        {"[DOS-DRIVES]\nC=" + dir_of_length(252) + "\n", true},
+        {"[DOS-DRIVES]\nC=" + dir_of_length(252), true},
+        {"[DOS-DRIVES]\nC=" + dir_of_length(253) + "\n", false},
+        {"[DOS-DRIVES]\nC=" + dir_of_length(400) + "\n", false},
+    };
+    test::TempDir tmp;
+    fs::create_directories(tmp / "dir");
+    const fs::path saved = fs::current_path();
+    fs::current_path(tmp.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini.substr(0, 40) + " ... " + std::to_string(c.ini.size()));
+        test::write_file(tmp / "BRELK.INI", c.ini);
+        dos::reset_drives();
+        std::string host = dos::resolve("C:\\");
+        EXPECT_EQ(!host.empty(), c.ready) << host;
+        if (c.ready) {
+            EXPECT_EQ(fs::path(host), fs::canonical(tmp / "dir"));
+        }
+    }
+    fs::current_path(saved);
+    dos::reset_drives();
 }
 
 }  // namespace
