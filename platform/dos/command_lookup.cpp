@@ -47,15 +47,7 @@ std::string program_dir() {
 std::vector<std::string> search_dirs() {
     std::vector<std::string> dirs;
     if (std::string own = program_dir(); !own.empty()) dirs.push_back(own);
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!rest.empty()) {
-        size_t colon = rest.find(':');
-        std::string_view part = rest.substr(0, colon);
-        if (!part.empty()) dirs.emplace_back(part);
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
+    for (std::string& dir : path_directories()) dirs.push_back(std::move(dir));
     return dirs;
 }
 
@@ -93,6 +85,20 @@ std::optional<Program> search_dir(const std::string& dir, std::string_view word)
 }
 
 }  // namespace
+
+std::vector<std::string> path_directories() {
+    std::vector<std::string> dirs;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        std::string_view part = rest.substr(0, colon);
+        if (!part.empty()) dirs.emplace_back(part);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return dirs;
+}
 
 std::vector<std::string> candidate_names(std::string_view word) {
     std::string w(word);

@@ -37,6 +37,9 @@ std::vector<std::string> candidate_names(std::string_view word);
 // What the file at a host path is, when it can be run at all.
 std::optional<ProgramKind> program_kind(const std::string& host);
 
+// The directories of PATH, in order (empty parts left out).
+std::vector<std::string> path_directories();
+
 // The program a command word names, following the lookup order.
 std::optional<Program> find_program(std::string_view word);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/dos/command_lookup.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/paths.hpp"
 
@@ -252,17 +253,13 @@ std::optional<Launch> dos_program_launch(const std::string& program,
     std::string& emulator = launch->argv[0];
     if (emulator.find('/') == std::string::npos) {
         std::string found;
-        const char* path = std::getenv("PATH");
-        std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-        while (found.empty() && !rest.empty()) {
-            size_t colon = rest.find(':');
-            std::string dir(rest.substr(0, colon));
-            rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
-            if (dir.empty()) continue;
+        for (const std::string& dir : path_directories()) {
             std::string candidate = detail::join_host(dir, emulator);
             if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                ::access(candidate.c_str(), X_OK) == 0)
+                ::access(candidate.c_str(), X_OK) == 0) {
                 found = candidate;
+                break;
+            }
         }
         if (found.empty()) {
             error = "the DOS emulator " + emulator + " ([DOS-EMULATOR] COMMAND) is not installed";
