@@ -1,27 +1,24 @@
-// Pictures of any bytes through TEXIN's BMP reader.
+// Pictures of any bytes through the BMP decoder, in memory.
 #include <cstdint>
-#include <cstdio>
-#include <vector>
+#include <new>
 
-#include "fuzz/fuzz_file.hpp"
-#include "texin/bmp_in.hpp"
+#include "picture/picture.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& name = fuzz::write_input(data, size, ".BMP");
-    static std::vector<std::uint8_t> pixels(texin::BMP_BUFFER_SIZE);
-    std::fill(pixels.begin(), pixels.end(), 0);
-    texin::BmpPicture picture;
-    if (texin::read_bmp(name, picture, pixels.data()).empty()) {
-        // Every pixel the converter would read lies in the buffer.
-        long sum = 0;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                long at = texin::bmp_pixel_offset(picture, x, y);
-                if (at < 0 || at >= texin::BMP_BUFFER_SIZE) __builtin_trap();
-                sum += pixels[static_cast<std::size_t>(at)];
-            }
-        (void)sum;
+    picture::Picture p;
+    std::string wrong;
+    try {
+        wrong = picture::decode_bmp({data, size}, p);
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    std::remove(name.c_str());
+    if (wrong.empty()) {
+        // A picture taken holds exactly its pixels, within the limits.
+        if (p.width > picture::MAX_SIDE || p.height > picture::MAX_SIDE) __builtin_trap();
+        const std::size_t n = static_cast<std::size_t>(p.width) * p.height * p.bytes_per_pixel();
+        if (p.pixels.size() != n) __builtin_trap();
+    } else if (!p.pixels.empty()) {
+        __builtin_trap();
+    }
     return 0;
 }

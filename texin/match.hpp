@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "texture/pal.hpp"
 
@@ -31,5 +32,47 @@ long long colour_distance(const texture::PAL_ENTRY& a, const texture::PAL_ENTRY&
 
 ColorMap match_colours(const texture::Palette& converted, const texture::Palette& pal,
                        const Weights& w);
+
+// Pictures without a palette: each colour, its components divided by 4,
+// goes to the nearest PAL entry under the same distance, ties to the lowest
+// index; a colour whose alpha is below half goes to 0. Each distinct colour
+// is searched for once and then kept.
+class ColourMatcher {
+  public:
+    ColourMatcher(const texture::Palette& pal, const Weights& w);
+
+    std::uint8_t match(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        if (a < 128) return 0;
+        const unsigned key = (r >> 2u) << 12u | (g >> 2u) << 6u | (b >> 2u);
+        std::int16_t& known = cache_[key];
+        if (known < 0) known = nearest(key);
+        return static_cast<std::uint8_t>(known);
+    }
+
+  private:
+    std::int16_t nearest(unsigned key);
+    // The entries of cell c, listed when first needed.
+    void list_cell(unsigned c);
+
+    // The palette by component, and whether every distance fits 32 bits.
+    std::array<std::int32_t, texture::PAL_ENTRIES> red_{}, green_{}, blue_{};
+    Weights w_;
+    bool narrow_ = true;
+    // With weights of no sign below 0: the 6-bit colour space in cells of
+    // 4 x 4 x 4 colours, each with the entries that can be nearest to a
+    // colour in it (those no farther from the cell than the farthest corner
+    // of the entry whose farthest corner is nearest), in index order.
+    bool by_cells_ = false;
+    struct Cell {
+        std::uint32_t first = 0;
+        std::uint16_t count = 0;
+        bool listed = false;
+    };
+    std::vector<Cell> cells_;
+    std::vector<std::uint8_t> candidates_;
+    std::vector<long long> near_, far_;
+    // One entry a 6-bit colour; -1 until searched.
+    std::vector<std::int16_t> cache_;
+};
 
 }  // namespace texin

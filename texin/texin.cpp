@@ -1,12 +1,14 @@
 // TEXIN's run: arguments, settings, the picture read, matched and written.
 #include "texin/texin.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
-#include "texin/bmp_in.hpp"
+#include "texin/load.hpp"
 #include "texin/match.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
@@ -40,6 +42,40 @@ bool write_bm(const std::string& name, const texture::BM_HEADER& header,
     return dos::close(handle) == 0;
 }
 
+// Visits every pixel as (x, y from the bottom, stored index), in strips of
+// rows so that the column-order writes of the BM stay close together.
+template <typename F>
+void by_strips(const picture::Picture& p, F&& visit) {
+    constexpr int STRIP = 16;
+    for (int y0 = 0; y0 < p.height; y0 += STRIP) {
+        const int y1 = std::min(p.height, y0 + STRIP);
+        for (int x = 0; x < p.width; ++x)
+            for (int y = y0; y < y1; ++y) visit(x, y, static_cast<std::size_t>(y) * p.width + x);
+    }
+}
+
+// The BM pixels of the picture, in column order: a picture with a palette
+// through its colour map, one without by each colour's nearest entry.
+void to_bm(const picture::Picture& p, const texture::Palette& pal, const Weights& weights,
+           std::uint8_t* bm) {
+    const int h = p.height;
+    const std::uint8_t* src = p.pixels.data();
+    if (p.indexed) {
+        ColorMap map = match_colours(convert_colour_table(p.colours), pal, weights);
+        for (int i = 0; i < texture::PAL_ENTRIES; ++i)
+            if (p.alpha[i] < 128) map[i] = 0;
+        by_strips(p, [&](int x, int y, std::size_t at) {
+            bm[texture::pixel_offset(x, y, h)] = map[src[at]];
+        });
+    } else {
+        ColourMatcher matcher(pal, weights);
+        by_strips(p, [&](int x, int y, std::size_t at) {
+            const std::uint8_t* c = src + 4 * at;
+            bm[texture::pixel_offset(x, y, h)] = matcher.match(c[0], c[1], c[2], c[3]);
+        });
+    }
+}
+
 }  // namespace
 
 int texin_main(int argc, const char* const* argv) {
@@ -64,38 +100,47 @@ int texin_main(int argc, const char* const* argv) {
     for (const std::string* name : {&bmp_name, &pal_name})
         if (!input_exists(*name)) return press_any_key(EXIT_MISSING);
 
-    const auto bmp_buffer = texture::allocate_buffer(BMP_BUFFER_SIZE);
+    auto bmp_buffer = texture::allocate_buffer(BMP_BUFFER_SIZE);
     if (!bmp_buffer) {
         std::printf("Cannot allocate 140000 bytes buffer for BMP image data. Aborting...\n");
         return press_any_key(EXIT_NO_MEMORY);
     }
-    const auto bm_buffer = texture::allocate_buffer(texture::BM_BUFFER_SIZE);
+    auto bm_buffer = texture::allocate_buffer(texture::BM_BUFFER_SIZE);
     if (!bm_buffer) {
         std::printf("Cannot allocate 140000 bytes buffer for BM image data. Aborting...\n");
         return press_any_key(EXIT_NO_MEMORY);
     }
 
-    BmpPicture picture;
-    const std::string wrong = read_bmp(bmp_name, picture, bmp_buffer.get());
-    if (!wrong.empty()) {
-        std::printf("%s %s, nothing done\n", dos::printable(bmp_name).c_str(), wrong.c_str());
-        return EXIT_BAD_PICTURE;
+    FileBuffer file{std::move(bmp_buffer), BMP_BUFFER_SIZE, 0};
+    picture::Picture picture;
+    try {
+        const std::string wrong = load_picture(bmp_name, file, picture);
+        if (!wrong.empty()) {
+            std::printf("%s %s, nothing done\n", dos::printable(bmp_name).c_str(), wrong.c_str());
+            return EXIT_BAD_PICTURE;
+        }
+    } catch (const std::bad_alloc&) {
+        std::printf("Cannot allocate memory for %s. Aborting...\n",
+                    dos::printable(bmp_name).c_str());
+        return press_any_key(EXIT_NO_MEMORY);
+    }
+    file = FileBuffer{};
+
+    // Pictures larger than the 140000 bytes buffer get one of their size.
+    const long count = static_cast<long>(picture.width) * picture.height;
+    if (count > texture::BM_BUFFER_SIZE) {
+        bm_buffer = texture::allocate_buffer(count);
+        if (!bm_buffer) {
+            std::printf("Cannot allocate %ld bytes buffer for BM image data. Aborting...\n", count);
+            return press_any_key(EXIT_NO_MEMORY);
+        }
     }
     texture::Palette pal;
     texture::read_pal_file(pal_name, pal);
+    to_bm(picture, pal, weights, bm_buffer.get());
 
-    const ColorMap color_map = match_colours(convert_colour_table(picture.colours), pal, weights);
     const texture::BM_HEADER header = texture::simple_bm_header(
         static_cast<std::int16_t>(picture.width), static_cast<std::int16_t>(picture.height));
-
-    // BMP row 0 and BM row 0 are both the bottom row: a transposition only.
-    const int w = picture.width;
-    const int h = picture.height;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            bm_buffer[texture::pixel_offset(x, y, h)] =
-                color_map[bmp_buffer[bmp_pixel_offset(picture, x, y)]];
-
     if (!write_bm(bm_name, header, bm_buffer.get())) {
         std::printf("Cannot write %s\n", dos::printable(bm_name).c_str());
         return EXIT_CANNOT_WRITE;

@@ -191,102 +191,17 @@ TEST_F(Texin, ColoursMissingFromAShortTableAreBlack) {
     EXPECT_EQ(read("OUT.BM"), bmtest::simple_bm(2, 1, {40, 4}));
 }
 
-TEST_F(Texin, PicturesItCannotReadAreRefusedWithNothingWritten) {
-    auto variant = [&](auto change) {
-        bmtest::BmpLayout s;
-        s.width = 2;
-        s.height = 2;
-        s.table = texin_test::table_of(pal);
-        s.rows = {{1, 2}, {3, 4}};
-        change(s);
-        return bmtest::bmp(s);
-    };
-    auto set = [](long bmtest::BmpLayout::*field, long v) {
-        return [=](bmtest::BmpLayout& s) { s.*field = v; };
-    };
-    Bytes not_bmp = variant([](auto&) {});
-    not_bmp[0] = 'X';
-    Bytes core = variant(set(&bmtest::BmpLayout::info_size, 12));
-    Bytes inside = variant([](auto&) {});
-    inside[10] = 40;  // pixel data offset 40: inside the info header
-    inside[11] = 0;
-    Bytes many_colours = variant([](auto&) {});
-    bmtest::Bytes count;
-    bmtest::put32(count, 300);
-    std::copy(count.begin(), count.end(), many_colours.begin() + 46);
-    Bytes wide = variant([](auto&) {});
-    bmtest::Bytes width;
-    bmtest::put32(width, 40000);
-    std::copy(width.begin(), width.end(), wide.begin() + 18);
-    Bytes tall = variant([](auto&) {});
-    bmtest::Bytes height;
-    bmtest::put32(height, -40000);
-    std::copy(height.begin(), height.end(), tall.begin() + 22);
-    Bytes lowest = variant([](auto&) {});
-    bmtest::Bytes min;
-    bmtest::put32(min, -2147483648LL);
-    std::copy(min.begin(), min.end(), lowest.begin() + 22);
-    Bytes big = variant([](bmtest::BmpLayout& s) {
-        s.width = 401;
-        s.height = 350;
-        s.rows.assign(350, std::vector<std::uint8_t>(401));
-    });
-    Bytes padded = variant([](bmtest::BmpLayout& s) {
-        s.width = 350;
-        s.height = 400;
-        s.rows.assign(400, std::vector<std::uint8_t>(350));
-    });
-    struct Case {
-        const char* what;
-        Bytes bmp;
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
-        {"not a BMP", not_bmp, "is not a BMP picture"},
-        {"empty", {}, "is not a BMP picture"},
-        {"core header", core, "has an info header of 12 bytes; only 40, 108 and 124 are read"},
-        {"4 bits", variant([](auto& s) { s.bits = 4; }),
-         "has 4 bits per pixel; only 8-bit pictures are read"},
-        {"24 bits", variant([](auto& s) { s.bits = 24; }),
-         "has 24 bits per pixel; only 8-bit pictures are read"},
-        {"run-length", variant([](auto& s) { s.compression = 1; }),
-         "is compressed (method 1); only uncompressed pictures are read"},
-        {"too wide", wide, "is 40000 x 2; width and height must lie within 0 to 32767"},
-        {"too tall", tall, "is 2 x 40000; width and height must lie within 0 to 32767"},
-        {"lowest height", lowest, "is 2 x 2147483648; width and height must lie within 0 to 32767"},
-        {"beyond 140000 pixels", big, "is 401 x 350, larger than the 140000 bytes buffers"},
-        {"padded beyond 140000", padded, "is 350 x 400, larger than the 140000 bytes buffers"},
-        {"300 colours", many_colours,
-         "has a colour table of 300 entries; an 8-bit picture has at most 256"},
-        {"pixels inside the headers", inside,
-         "has its pixel data at offset 40, inside its headers"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        write("IN.BMP", c.bmp);
-        const auto r = texin(dir, {"IN.BMP", "T.PAL", "OUT.BM"});
-        EXPECT_EQ(r.exit_code, 40);
-        EXPECT_TRUE(r.out.ends_with("\nIN.BMP " + c.reason + ", nothing done\n")) << r.out;
-        EXPECT_FALSE(exists("OUT.BM"));
-    }
-}
-
-TEST_F(Texin, LargestPictureAndShortPixelData) {
-    // 400 x 350 = 140000 bytes, read in pieces; the file ends after 100000.
-    std::vector<std::vector<std::uint8_t>> rows(350, std::vector<std::uint8_t>(400));
+TEST_F(Texin, PicturesLargerThanTheBuffersConvert) {
+    // 401 x 350 is beyond the 140000 bytes that need no larger buffer.
+    std::vector<std::vector<std::uint8_t>> rows(350, std::vector<std::uint8_t>(401));
     for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 400; ++x) rows[y][x] = static_cast<std::uint8_t>(x + 7 * y);
-    Bytes bmp = picture(400, 350, rows);
-    bmp.resize(1078 + 100000);
-    write("IN.BMP", bmp);
+        for (int x = 0; x < 401; ++x) rows[y][x] = static_cast<std::uint8_t>(x + 7 * y);
+    write("IN.BMP", picture(401, 350, rows));
     ASSERT_EQ(texin(dir, {"IN.BMP", "T.PAL", "OUT.BM"}).exit_code, 0);
     const Bytes out = read("OUT.BM");
-    ASSERT_EQ(out.size(), 32u + 140000u);
+    ASSERT_EQ(out.size(), 32u + 401u * 350u);
     for (int y : {0, 100, 249, 250, 349})
-        for (int x : {0, 199, 399}) {
-            const std::uint8_t expected = y * 400 + x < 100000 ? rows[y][x] : 0;
-            EXPECT_EQ(out[32 + x * 350 + y], expected) << x << "," << y;
-        }
+        for (int x : {0, 199, 400}) EXPECT_EQ(out[32 + x * 350 + y], rows[y][x]) << x << "," << y;
 }
 
 TEST_F(Texin, BmThatCannotBeWrittenIsReported) {

@@ -1,0 +1,62 @@
+// Pictures as the texture converters read and write them: a BMP or a PNG
+// decoded from the bytes of a file into one of two forms, colour indices
+// with their colour table, or 8-bit red, green, blue and alpha per pixel.
+// Rows are kept bottom row first, as BMP and BM store them.
+//
+// Decoding reads nothing outside the bytes it is given; a damaged or lying
+// file is refused with the reason.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace picture {
+
+// Width and height below 32768, at most 64 MiB of pixels.
+constexpr long long MAX_SIDE = 32767;
+constexpr long long MAX_PIXELS = 64LL << 20;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    // Indexed: one colour index a pixel. Otherwise four bytes a pixel, red,
+    // green, blue and alpha.
+    bool indexed = true;
+    // The colour table of an indexed picture, 256 entries of (blue, green,
+    // red, 0); entries the file does not hold are black.
+    std::array<std::uint8_t, 1024> colours{};
+    // The alpha of each table entry (255 unless the file says otherwise).
+    std::array<std::uint8_t, 256> alpha{};
+    // height rows of width pixels, the bottom row first, no padding.
+    std::vector<std::uint8_t> pixels;
+
+    int bytes_per_pixel() const { return indexed ? 1 : 4; }
+};
+
+// What a picture holds by its first bytes.
+enum class Kind { Bmp, Png, Unknown };
+Kind kind_of(std::span<const std::uint8_t> file);
+
+// Decodes a BMP or a PNG; an empty string, or what is wrong with it (for a
+// message "<name> <reason>"). May throw std::bad_alloc.
+std::string decode(std::span<const std::uint8_t> file, Picture& out);
+
+std::string decode_bmp(std::span<const std::uint8_t> file, Picture& out);
+std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
+
+// An 8-bit palette PNG of width x height indices (rows top row first), with
+// the 256 colours (red, green, blue) and no transparency. Empty when libpng
+// refuses (a side of 0, for one).
+std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> rows,
+                                     std::span<const std::uint8_t, 768> rgb);
+
+// "is W x H, ..." when the size is beyond the limits above, else empty.
+std::string check_size(long long width, long long height);
+
+// A printf-style reason with up to three numbers.
+std::string reason(const char* format, long long a = 0, long long b = 0, long long c = 0);
+
+}  // namespace picture

@@ -1,0 +1,31 @@
+// Reading TEXIN's picture: the whole file into memory, then decoded as the
+// BMP or PNG its first bytes say it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "picture/picture.hpp"
+
+namespace texin {
+
+// A file of up to this many bytes goes into the BMP buffer; a larger one
+// gets a buffer of its own size.
+constexpr long BMP_BUFFER_SIZE = 150000;
+// Larger files are refused.
+constexpr long MAX_FILE_SIZE = 512L << 20;
+
+struct FileBuffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    long capacity = 0;
+    long size = 0;
+};
+
+// Reads name into buffer (growing it when needed) and decodes it. Returns
+// an empty string, or what is wrong with the file (for "<name> <reason>").
+// Throws std::bad_alloc when memory runs out.
+std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out);
+
+}  // namespace texin
