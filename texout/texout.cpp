@@ -7,6 +7,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "texout/bmp_out.hpp"
+#include "texout/png_out.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
 #include "toolkit/toolkit.hpp"
@@ -29,6 +30,19 @@ struct Buffers {
 // Writes one picture from the W x H image in bm; 0 or EXIT_CANNOT_WRITE.
 int write_picture(const std::string& name, int width, int height, Buffers& buffers,
                   const texture::Palette& palette) {
+    if (is_png_name(name)) {
+        std::printf("Writing %s \n", dos::printable(name).c_str());
+        if (width <= 0 || height <= 0) {
+            std::printf("Cannot write %s (a PNG picture holds at least 1 x 1)\n",
+                        dos::printable(name).c_str());
+            return EXIT_CANNOT_WRITE;
+        }
+        if (!write_png(name, width, height, buffers.bm.get(), palette)) {
+            std::printf("Cannot write %s\n", dos::printable(name).c_str());
+            return EXIT_CANNOT_WRITE;
+        }
+        return 0;
+    }
     const long n = build_bmp_pixels(buffers.bm.get(), width, height, buffers.bmp.get());
     std::printf("Writing %s \n", dos::printable(name).c_str());
     if (!write_bmp(name, width, height, buffers.bmp.get(), n, palette)) {
@@ -86,12 +100,14 @@ int convert_multiple(int bm, texture::BM_HEADER header, const std::string& bm_na
     const texture::ANIMATION animation = texture::read_animation(bm);
     texture::skip_cell_table(bm, animation, cells);
     if (cells <= 0) return 0;
-    if (cells > MAX_CELLS) {
+    // PNG cells are named NAME-01.png, NAME-02.png, ...: any count and length.
+    const bool png = is_png_name(bmp_name);
+    if (!png && cells > MAX_CELLS) {
         std::printf("%s has %d cells, more than the 99 that can be numbered, nothing done\n",
                     dos::printable(bm_name).c_str(), cells);
         return EXIT_DOES_NOT_FIT;
     }
-    if (bmp_name.size() < 2) {
+    if (!png && bmp_name.size() < 2) {
         std::printf("Output name %s is too short to number the cells, nothing done\n",
                     dos::printable(bmp_name).c_str());
         return EXIT_DOES_NOT_FIT;
@@ -101,9 +117,13 @@ int convert_multiple(int bm, texture::BM_HEADER header, const std::string& bm_na
     std::string name = bmp_name;
     for (int k = 1; k <= cells; ++k) {
         texture::read_cell(bm, header, buffers.bm.get());
-        char number[3];
-        std::snprintf(number, sizeof number, "%2.2d", k);
-        name.replace(name.size() - 2, 2, number);
+        if (png) {
+            name = png_cell_name(bmp_name, k);
+        } else {
+            char number[3];
+            std::snprintf(number, sizeof number, "%2.2d", k);
+            name.replace(name.size() - 2, 2, number);
+        }
         if (const int code = write_picture(name, header.WIDTH, header.HEIGHT, buffers, palette))
             return code;
     }
