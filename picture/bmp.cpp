@@ -339,7 +339,10 @@ std::string decode_bmp(Bytes f, Picture& out) {
     out = Picture{};
     if (f.size() < 2 || f[0] != 'B' || f[1] != 'M') return "is not a BMP picture";
     Layout l;
-    if (std::string wrong = read_headers(f, l, out); !wrong.empty()) return wrong;
+    if (std::string wrong = read_headers(f, l, out); !wrong.empty()) {
+        out = Picture{};
+        return wrong;
+    }
     out.width = static_cast<int>(l.width);
     out.height = static_cast<int>(l.rows);
     out.indexed = l.bits <= 8;
@@ -347,7 +350,9 @@ std::string decode_bmp(Bytes f, Picture& out) {
     const std::size_t row_bytes = static_cast<std::size_t>(l.width) * out.bytes_per_pixel();
     if (l.method == RLE8 || l.method == RLE4) {
         out.pixels.assign(row_bytes * static_cast<std::size_t>(l.rows), 0);
-        return decode_rle(f, l, out);
+        std::string wrong = decode_rle(f, l, out);
+        if (!wrong.empty()) out = Picture{};
+        return wrong;
     }
 
     const std::uint64_t stride = (static_cast<std::uint64_t>(l.width) * l.bits + 31) / 32 * 4;
