@@ -4,8 +4,11 @@
 
 #include "brelk/brelk.hpp"
 #include "brelk/brqinit.hpp"
+#include "platform/bgi/bgi.hpp"
 
 int main(int argc, char** argv) {
+    // The shell, the editor and every message show in BRELK's window.
+    bgi::text_screen_in_window();
     if (!create_lock()) {
         std::printf("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
         std::printf("[if you're getting this erroneously, delete the file brelk.run]\n\n");

@@ -112,6 +112,11 @@ const char* grapherrormsg(int errorcode);
 void closegraph();
 // Leaves graphics mode for the text screen, as closegraph does.
 void restorecrtmode();
+// Asks that, once graphics open a window, the text screen be shown there
+// too: standard input, output and error become a terminal drawn in the
+// window (the programs started meanwhile run on it), unless BRELK_TEXT is
+// "terminal". Call before the first initgraph.
+void text_screen_in_window();
 // True between a successful initgraph and closegraph or restorecrtmode.
 bool graphics_on();
 

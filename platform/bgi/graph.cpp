@@ -13,6 +13,8 @@
 #include "platform/bgi/bgi.hpp"
 #include "platform/bgi/screen.hpp"
 #include "platform/bgi/screenshot.hpp"
+#include "platform/bgi/textmode.hpp"
+#include "platform/bgi/textscreen.hpp"
 #include "platform/bgi/window.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/frame/frame.hpp"
@@ -52,6 +54,7 @@ bool is_svga256(const std::string& name) {
 }
 
 bool g_windowed = false;
+bool g_text_wanted = false;        // text_screen_in_window was called
 bool g_changed = false;            // drawn since the last frame
 std::int64_t g_last_frame_ns = 0;  // when that frame was shown
 constexpr std::int64_t kFrameNs = 1000000000 / 60;
@@ -85,18 +88,31 @@ void on_wait() {
 void end_graphics() {
     frame::set_presenter(nullptr);
     if (g_windowed) window::release();
-    g_windowed = false;
     if (graphics_on()) {
         detail::close_screen();
         keyboard::set_wait_hook(nullptr);
     }
+    if (g_windowed) textmode::enter();
+    g_windowed = false;
 }
 
 // The end of the program, by whatever path: safe to run any number of times
 // and after the program's static objects are gone.
 void shut_down() {
     end_graphics();
+    textmode::stop();
+    frame::set_presenter(nullptr);
     window::close();
+    text::stop();
+}
+
+// The text screen goes into the window unless BRELK_TEXT=terminal asks for
+// the terminal the program was started from.
+void start_text_screen() {
+    if (!g_text_wanted || text::active()) return;
+    const char* where = std::getenv("BRELK_TEXT");
+    if (where && std::strcmp(where, "terminal") == 0) return;
+    if (text::start()) textmode::start();
 }
 
 }  // namespace
@@ -118,6 +134,7 @@ int installuserdriver(const char* name, int (*)()) {
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
     end_graphics();
+    textmode::leave();
     g_result = grOk;
     char text[160];
     int driver = graphdriver ? *graphdriver : -1;
@@ -169,6 +186,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
             return;
         }
         g_windowed = true;
+        start_text_screen();
         g_changed = false;
         g_last_frame_ns = now_ns();
         frame::set_presenter(show_changes);
@@ -232,6 +250,10 @@ void restorecrtmode() {
 
 void present() {
     show_frame();
+}
+
+void text_screen_in_window() {
+    g_text_wanted = true;
 }
 
 namespace detail {

@@ -9,10 +9,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/bgi/keymap.hpp"
 #include "platform/bgi/screen.hpp"
 #include "platform/bgi/screenshot.hpp"
+#include "platform/bgi/textscreen.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/mouse/mouse.hpp"
@@ -23,6 +25,7 @@ namespace {
 SDL_Window* g_window = nullptr;
 SDL_Surface* g_frame = nullptr;  // ARGB8888, the window's size
 int g_width = 0, g_height = 0;   // the mode the window was made or last resized for
+bool g_graphics = false;         // graphics on; otherwise the text screen shows
 // Set when the last key press was given to the keyboard whole, so that a
 // text input event that the same press may bring is not taken twice.
 bool g_swallow_text = false;
@@ -49,7 +52,10 @@ void push_text(const char* text) {
         ++i;
         for (int k = 0; k < extra && i < n; ++k, ++i) code = (code << 6) | (p[i] & 0x3F);
         int c = cp437_from_unicode(code);
-        if (c > 0) keyboard::push_window_key(c, 0);
+        if (!g_graphics)
+            text::type_char(code);
+        else if (c > 0)
+            keyboard::push_window_key(c, 0);
     }
 }
 
@@ -58,19 +64,18 @@ void push_text(const char* text) {
 struct Placement {
     int scale, left, top;
 };
-Placement placement(int window_w, int window_h) {
-    const auto& s = detail::screen();
-    int scale = std::max(1, std::min(window_w / s.width, window_h / s.height));
-    return {scale, std::max(0, (window_w - s.width * scale) / 2),
-            std::max(0, (window_h - s.height * scale) / 2)};
+Placement placement(int window_w, int window_h, int width, int height) {
+    int scale = std::max(1, std::min(window_w / width, window_h / height));
+    return {scale, std::max(0, (window_w - width * scale) / 2),
+            std::max(0, (window_h - height * scale) / 2)};
 }
 
 void mouse_moved(int wx, int wy) {
     int w = 0, h = 0;
     SDL_GetWindowSize(g_window, &w, &h);
     if (!detail::screen().on || w <= 0 || h <= 0) return;
-    Placement p = placement(w, h);
     const auto& s = detail::screen();
+    Placement p = placement(w, h, s.width, s.height);
     int x = std::clamp((wx - p.left) / p.scale, 0, s.width - 1);
     int y = std::clamp((wy - p.top) / p.scale, 0, s.height - 1);
     mouse::window_mouse_moved(x, y);
@@ -101,7 +106,10 @@ void handle(const SDL_Event& e) {
             const auto& k = e.key.keysym;
             BiosKey key = bios_key(k.scancode, k.sym, k.mod);
             g_swallow_text = key.handled;
-            if (key.handled) keyboard::push_window_key(key.ch, key.ext);
+            if (key.handled && g_graphics)
+                keyboard::push_window_key(key.ch, key.ext);
+            else if (key.handled)
+                text::type_key(key.ch, key.ext);
             break;
         }
         case SDL_KEYUP:
@@ -123,10 +131,19 @@ void handle(const SDL_Event& e) {
     }
 }
 
-void pump(int wait_ms) {
+}  // namespace
+
+void pump_events(int wait_ms) {
+    if (g_window == nullptr) return;
     SDL_Event e;
     if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms)) handle(e);
     while (SDL_PollEvent(&e)) handle(e);
+}
+
+namespace {
+
+void pump(int wait_ms) {
+    pump_events(wait_ms);
 }
 
 // BRELK_SCALE when it is a whole number from 1 to 16, else the largest
@@ -174,6 +191,7 @@ bool open(int width, int height, std::string& why) {
     }
     g_width = width;
     g_height = height;
+    g_graphics = true;
     keyboard::set_window_source(pump);
     mouse::set_window_mouse(true, width, height);
     present();
@@ -182,6 +200,7 @@ bool open(int width, int height, std::string& why) {
 
 void release() {
     if (g_window == nullptr) return;
+    g_graphics = false;
     keyboard::set_window_source(nullptr);
     mouse::set_window_mouse(false);
 }
@@ -189,7 +208,8 @@ void release() {
 void present() {
     if (g_window == nullptr) return;
     const auto& s = detail::screen();
-    if (!s.on) return;
+    const bool show_text = !g_graphics && text::active();
+    if (!show_text && !s.on) return;
     SDL_Surface* target = SDL_GetWindowSurface(g_window);
     if (target == nullptr) return;
     if (g_frame == nullptr || g_frame->w != target->w || g_frame->h != target->h) {
@@ -198,22 +218,36 @@ void present() {
             SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (g_frame == nullptr) return;
     }
+    const int width = show_text ? text::kWidth : s.width;
+    const int height = show_text ? text::kHeight : s.height;
+    // The text screen in true colours; graphics through the DAC.
+    static std::vector<std::uint32_t> cells;
     std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i)
-        colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(s.dac[i][0])} << 16) |
-                     (std::uint32_t{detail::expand6(s.dac[i][1])} << 8) |
-                     detail::expand6(s.dac[i][2]);
-    auto [scale, left, top] = placement(g_frame->w, g_frame->h);
+    if (show_text) {
+        cells.resize(static_cast<std::size_t>(width) * height);
+        text::render(cells.data(), width);
+    } else {
+        for (int i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(s.dac[i][0])} << 16) |
+                         (std::uint32_t{detail::expand6(s.dac[i][1])} << 8) |
+                         detail::expand6(s.dac[i][2]);
+    }
+    auto [scale, left, top] = placement(g_frame->w, g_frame->h, width, height);
     SDL_FillRect(g_frame, nullptr, 0xFF000000u);
     auto* base = static_cast<std::uint8_t*>(g_frame->pixels);
-    int rows = std::min(s.height * scale, g_frame->h - top);
-    int cols = std::min(s.width * scale, g_frame->w - left);
+    int rows = std::min(height * scale, g_frame->h - top);
+    int cols = std::min(width * scale, g_frame->w - left);
     for (int y = 0; y < rows; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top + y) *
                                                                 g_frame->pitch) +
                     left;
-        const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y / scale) * s.width;
-        for (int x = 0; x < cols; ++x) out[x] = colours[in[x / scale]];
+        const std::size_t row = static_cast<std::size_t>(y / scale) * width;
+        if (show_text) {
+            for (int x = 0; x < cols; ++x) out[x] = cells[row + x / scale];
+        } else {
+            const std::uint8_t* in = s.pixels.data() + row;
+            for (int x = 0; x < cols; ++x) out[x] = colours[in[x / scale]];
+        }
     }
     SDL_BlitSurface(g_frame, nullptr, target, nullptr);
     SDL_UpdateWindowSurface(g_window);

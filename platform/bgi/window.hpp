@@ -11,8 +11,11 @@ bool open(int width, int height, std::string& why);
 // Graphics end: the window stays open for the next mode, its keys and mouse
 // go back to the terminal's and the mouse driver's other sources.
 void release();
-// Draws the screen into the window at the largest whole scale that fits.
+// Draws the screen into the window at the largest whole scale that fits:
+// graphics while they are on, else the text screen when it is in use.
 void present();
+// Handles the window's pending events, waiting at most wait_ms for one.
+void pump_events(int wait_ms);
 // Destroys the window (at the end of the program).
 void close();
 bool is_open();

@@ -40,6 +40,7 @@ Console& con() {
     if (c.generation != terminal::generation()) {
         // Another program used the terminal meanwhile.
         c.generation = terminal::generation();
+        c.tty = terminal::output_is_tty();
         c.term_x = c.term_y = 0;
         c.term_attr = -1;
     }

@@ -18,6 +18,7 @@
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/exit/exit.hpp"
+#include "platform/frame/frame.hpp"
 
 extern char** environ;
 
@@ -93,7 +94,15 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    // On the window's text screen the program gets that terminal as its
+    // own (a session of its own, the terminal opened as its input), so that
+    // it reads keys and gets Ctrl+C there.
+    if (const char* tty = frame::child_terminal(); tty && io.in == 0) {
+        flags |= POSIX_SPAWN_SETSID;
+        posix_spawn_file_actions_addopen(&actions, 0, tty, O_RDWR, 0);
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::fflush(nullptr);
     // The program gets the terminal as the user had it (line input, echo),
@@ -125,7 +134,9 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
                 ::kill(pid, sig);
                 passed_on = true;
             }
-            w = ::waitpid(pid, &status, 0);
+            // The window (if any) keeps going while the program runs; a
+            // termination signal wakes the wait until it is passed on.
+            w = frame::wait_child(pid, &status, passed_on ? -1 : platform::signal_fd());
             if (w >= 0 || errno != EINTR) break;
         }
         if (w == pid && WIFEXITED(status))

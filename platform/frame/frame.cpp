@@ -1,9 +1,13 @@
 #include "platform/frame/frame.hpp"
 
+#include <poll.h>
+#include <sys/wait.h>
+
 namespace frame {
 namespace {
 
 Presenter g_presenter = nullptr;
+const Waits* g_waits = nullptr;
 
 }  // namespace
 
@@ -13,6 +17,27 @@ void set_presenter(Presenter presenter) {
 
 void show() {
     if (g_presenter) g_presenter();
+}
+
+void set_waits(const Waits* waits) {
+    g_waits = waits;
+}
+
+bool wait_readable(int fd, int wake_fd, int wait_ms) {
+    if (g_waits) return g_waits->readable(fd, wake_fd, wait_ms);
+    pollfd p[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    int r = ::poll(p, wake_fd >= 0 ? 2 : 1, wait_ms);
+    return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+pid_t wait_child(pid_t pid, int* status, int wake_fd) {
+    if (g_waits) return g_waits->child(pid, status, wake_fd);
+    // A signal's handler interrupts the wait (EINTR), which wakes it.
+    return ::waitpid(pid, status, 0);
+}
+
+const char* child_terminal() {
+    return g_waits ? g_waits->terminal() : nullptr;
 }
 
 }  // namespace frame

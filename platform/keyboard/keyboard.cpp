@@ -59,10 +59,9 @@ void run_hook() {
 bool fill(int wait_ms) {
     if (g.in_end) return false;
     if (g.in_len == sizeof g.in) return true;
-    // A termination signal wakes the wait; the caller acts on it.
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {platform::signal_fd(), POLLIN, 0}};
-    int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, wait_ms);
-    if (r <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    // A termination signal wakes the wait; the caller acts on it. The
+    // frame's waits keep a window going meanwhile.
+    if (!frame::wait_readable(STDIN_FILENO, platform::signal_fd(), wait_ms)) return false;
     ssize_t n = ::read(STDIN_FILENO, g.in + g.in_len, sizeof g.in - g.in_len);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (n <= 0) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/bgi/font.hpp"
 #include "tests/brelk/install.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/xdisplay.hpp"
@@ -35,7 +36,7 @@ class BrelkWindow : public ::testing::Test {
         extra["BRELK_SCALE"] = "1";
         extra["BRELK_SCREENSHOTS"] = (in_.root() / "shots").string();
         extra["BRELK_RECORD"] = (in_.root() / "record.txt").string();
-        extra["COMSPEC"] = (in_.brelk() / "comspec").string();
+        extra.emplace("COMSPEC", (in_.brelk() / "comspec").string());
         if (!keys.empty()) extra["BRELK_KEYS"] = keys;
         child_.pid = test::spawn({(in_.brelk() / "brelk").string()}, x_->environment(extra),
                                  in_.brelk(), in_.root() / "output.txt");
@@ -66,6 +67,46 @@ class BrelkWindow : public ::testing::Test {
         return x_->picture(id_, in_.root() / name);
     }
 
+    // Types text into the window.
+    void type(const std::string& text) {
+        x_->tool({"/usr/bin/xdotool", "type", "--window", id_, text});
+    }
+    void press(const std::string& name) {
+        x_->tool({"/usr/bin/xdotool", "key", "--window", id_, name});
+    }
+
+    // True once the window shows text on the text screen (light grey on
+    // black) from column `column` on, or anywhere in a row for -1.
+    bool shows(const std::string& text, int column = 0) {
+        return poll_until([&] {
+            auto p = picture("text.png");
+            return p && find_text(*p, text, column);
+        });
+    }
+
+    // The text screen is 80 x 25 cells of 8 x 16 pixels, 640 x 400 centred
+    // in the window.
+    static bool find_text(const test::Image& p, const std::string& text, int column) {
+        const int top = (p.height - 400) / 2, left = (p.width - 640) / 2;
+        if (top < 0 || left < 0) return false;
+        const test::Rgb fg{0xAA, 0xAA, 0xAA}, bg{0, 0, 0};
+        auto at = [&](int row, int col) {
+            bool all = col + static_cast<int>(text.size()) <= 80;
+            for (std::size_t i = 0; all && i < text.size(); ++i) {
+                const auto& glyph = bgi::font8x16[static_cast<unsigned char>(text[i])];
+                const int x0 = left + (col + static_cast<int>(i)) * 8, y0 = top + row * 16;
+                for (int y = 0; all && y < 16; ++y)
+                    for (int x = 0; all && x < 8; ++x)
+                        all = p.colour(x0 + x, y0 + y) == ((glyph[y] >> (7 - x)) & 1 ? fg : bg);
+            }
+            return all;
+        };
+        for (int row = 0; row < 25; ++row)
+            for (int col = column < 0 ? 0 : column; col < (column < 0 ? 80 : column + 1); ++col)
+                if (at(row, col)) return true;
+        return false;
+    }
+
     int end() {
         test::run({test::program("xclose").string(), id_}, {.env = {{"DISPLAY", x_->display()}}});
         return test::wait_exit(child_.pid, 30s);
@@ -80,8 +121,11 @@ class BrelkWindow : public ::testing::Test {
 TEST_F(BrelkWindow, ThePaletteNameChangesColourWithoutAKey) {
     start();
     ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
-    for (const char* k : {"g", "j", "Escape", "l", "c", "Return", "p"})
-        ASSERT_NO_FATAL_FAILURE(key(k));
+    for (const char* k : {"g", "j", "Escape", "l", "c"}) ASSERT_NO_FATAL_FAILURE(key(k));
+    // The level has no .CMP: a message on the text screen waits for a key.
+    press("Return");
+    ASSERT_TRUE(shows("OUTPOST.CMP not found !", -1)) << output();
+    for (const char* k : {"space", "p"}) ASSERT_NO_FATAL_FAILURE(key(k));
     // The name, "dark\OUTPOST.PAL" at (20, maxy - 10), cycles through the
     // colours while the program waits for a key.
     const int left = 20, right = 20 + 8 * 16, top = 469, bottom = 477;
@@ -123,7 +167,7 @@ TEST_F(BrelkWindow, TheProgressScreenShowsDuringAnExtraction) {
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
                 auto c = shot->colour(x, y);
-                s.pixels.push_back(static_cast<std::uint8_t>(c == test::Rgb{255, 255, 255} ? 15
+                s.pixels.push_back(static_cast<std::uint8_t>(c == test::Rgb{255, 255, 255}  ? 15
                                                              : c == test::Rgb{255, 255, 85} ? 14
                                                                                             : 0));
             }
@@ -146,6 +190,63 @@ TEST_F(BrelkWindow, OneWindowThroughManyCommands) {
     EXPECT_EQ(end(), 0) << output();
     EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
     EXPECT_EQ(windows(), 0);
+}
+
+TEST_F(BrelkWindow, TheShellRunsInTheWindow) {
+    start("", {{"COMSPEC", "/bin/sh"}});
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    auto menu = test::read_png(test::screenshots(in_.root() / "shots")[0]);
+    ASSERT_TRUE(menu);
+    press("z");
+    ASSERT_TRUE(shows("Type 'exit' to return to BRELK.")) << output();
+    type("echo hi");
+    press("Return");
+    EXPECT_TRUE(shows("hi ")) << output();
+    type("exit");
+    press("Return");
+    // The main menu again, in the same window.
+    long wrong = -2;
+    poll_until([&] {
+        auto p = picture("menu.png");
+        wrong = p ? test::differences(*p, *menu, 1) : -2;
+        return wrong == 0;
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(windows(), 1);
+    EXPECT_EQ(end(), 0) << output();
+}
+
+TEST_F(BrelkWindow, TheEditorRunsInTheWindowAndSavesATypedChange) {
+    std::string ini = test::read_file(in_.brelk() / "BRELK.INI");
+    const std::string tools = "EDIT=editor %s";
+    ASSERT_NE(ini.find(tools), std::string::npos);
+    ini.replace(ini.find(tools), tools.size(), "EDIT=vi -u NONE -i NONE -n %s");
+    test::write_file(in_.brelk() / "BRELK.INI", ini);
+    test::write_file(in_.brelk() / "dark" / "TEXT.MSG", "MSG 1.0\nSECOND\n");
+    start();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("t"));
+    press("t");  // the text menu's TEXT.MSG
+    ASSERT_TRUE(shows("SECOND")) << output();
+    for (const char* k : {"i", "X", "Escape", "colon", "w", "q", "Return"}) press(k);
+    ASSERT_TRUE(poll_until([&] { return shots() == 3; })) << output();
+    EXPECT_EQ(test::read_file(in_.brelk() / "dark" / "TEXT.MSG"), "XMSG 1.0\nSECOND\n");
+    EXPECT_EQ(end(), 0) << output();
+}
+
+TEST_F(BrelkWindow, TextGoesToTheTerminalOnlyWhenAskedTo) {
+    const struct {
+        const char* text;
+        bool on_terminal;
+    } cases[] = {{"", false}, {"window", false}, {"terminal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        start("z", {{"BRELK_TEXT", c.text}});
+        EXPECT_EQ(test::wait_exit(child_.pid, 30s), 99);
+        EXPECT_EQ(output().find("Type 'exit' to return to BRELK.") != std::string::npos,
+                  c.on_terminal)
+            << output();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// With the text screen in the window, every wait of the program (for its
+// terminal's keys, for a child) keeps the window going on the main thread
+// and takes the terminal's output, so that no program blocks writing it,
+// in graphics too. Outside graphics that output shows at most 60 times a
+// second.
+#include "platform/bgi/textmode.hpp"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/bgi/textscreen.hpp"
+#include "platform/bgi/window.hpp"
+#include "platform/frame/frame.hpp"
+
+namespace bgi::textmode {
+namespace {
+
+constexpr int kSliceMs = 10;  // longest pause between two looks at the window
+constexpr std::int64_t kFrameNs = 1000000000 / 60;
+std::int64_t g_last_frame_ns = 0;
+
+std::int64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+bool g_text_shows = false;  // outside graphics
+
+void serve() {
+    text::read_output();
+    window::pump_events(0);
+    if (g_text_shows && text::changed() && now_ns() - g_last_frame_ns >= kFrameNs) {
+        window::present();
+        g_last_frame_ns = now_ns();
+    }
+}
+
+enum class Woke { nothing, input, wake };
+
+// Waits at most ms for fd (-1: none) to have input, for the terminal's
+// output or for wake_fd.
+Woke pause_on(int fd, int wake_fd, int ms) {
+    pollfd p[3] = {{text::master_fd(), POLLIN, 0}, {fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    if (::poll(p, 3, ms) <= 0) return Woke::nothing;
+    if (p[2].revents) return Woke::wake;
+    return p[1].revents & (POLLIN | POLLHUP | POLLERR) ? Woke::input : Woke::nothing;
+}
+
+bool readable(int fd, int wake_fd, int wait_ms) {
+    const std::int64_t end = now_ns() + std::int64_t{wait_ms} * 1000000;
+    for (;;) {
+        serve();
+        int slice = kSliceMs;
+        if (wait_ms >= 0) {
+            std::int64_t left = (end - now_ns()) / 1000000;
+            slice = static_cast<int>(std::clamp<std::int64_t>(left, 0, kSliceMs));
+        }
+        Woke w = pause_on(fd, wake_fd, slice);
+        if (w != Woke::nothing) return w == Woke::input;
+        if (wait_ms >= 0 && slice == 0) return false;
+    }
+}
+
+pid_t child(pid_t pid, int* status, int wake_fd) {
+    for (;;) {
+        pid_t w = ::waitpid(pid, status, WNOHANG);
+        if (w == pid || (w < 0 && errno != EINTR)) {
+            serve();
+            return w;
+        }
+        serve();
+        if (pause_on(-1, wake_fd, kSliceMs) == Woke::wake) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+}
+
+const char* terminal() {
+    return text::slave_path();
+}
+
+const frame::Waits kWaits = {readable, child, terminal};
+
+void show_text() {
+    serve();
+}
+
+}  // namespace
+
+void start() {
+    if (text::active()) frame::set_waits(&kWaits);
+}
+
+void enter() {
+    if (!text::active()) return;
+    g_text_shows = true;
+    frame::set_presenter(show_text);
+    text::read_output();
+    window::present();
+    g_last_frame_ns = now_ns();
+}
+
+void leave() {
+    g_text_shows = false;
+}
+
+void stop() {
+    g_text_shows = false;
+    frame::set_waits(nullptr);
+}
+
+}  // namespace bgi::textmode
