@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/bgi/font.hpp"
@@ -18,7 +19,12 @@ namespace brelk_test {
 namespace {
 
 using namespace std::chrono_literals;
-using test::poll_until;
+// Only a guard against a program that hangs: the machine may be busy.
+constexpr auto kPatience = 60s;
+
+bool poll_until(const std::function<bool()>& ready) {
+    return test::poll_until(ready, kPatience);
+}
 
 class BrelkWindow : public ::testing::Test {
   protected:
@@ -41,7 +47,7 @@ class BrelkWindow : public ::testing::Test {
         child_.pid = test::spawn({(in_.brelk() / "brelk").string()}, x_->environment(extra),
                                  in_.brelk(), in_.root() / "output.txt");
         ASSERT_GT(child_.pid, 0);
-        id_ = x_->window_id("^BRELK$");
+        id_ = x_->window_id("^BRELK$", kPatience);
         ASSERT_FALSE(id_.empty()) << output();
     }
 
