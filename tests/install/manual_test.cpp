@@ -3,7 +3,8 @@
 // into bash, keeps the backslashes of its DOS names.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "tests/support/support.hpp"
@@ -41,6 +42,20 @@ std::string unsafe_backslash(const std::string& command) {
     return {};
 }
 
+// A section heading of a rendered page: capitals and blanks only.
+bool is_heading(const std::string& line) {
+    return line.size() > 1 && std::isupper(static_cast<unsigned char>(line[0])) &&
+           std::all_of(line.begin(), line.end(), [](char c) {
+               return c == ' ' || std::isupper(static_cast<unsigned char>(c));
+           });
+}
+
+// The first word of a line, without a leading "./".
+std::string first_word(const std::string& line) {
+    std::string word = line.substr(0, line.find(' '));
+    return word.starts_with("./") ? word.substr(2) : word;
+}
+
 TEST(Manual, TheCheckFindsEveryUnquotedBackslash) {
     struct Case {
         const char* command;
@@ -69,7 +84,7 @@ TEST(Manual, EveryPageRendersWithEverySectionAndSafeExamples) {
         std::vector<std::string> examples;
         std::istringstream lines(text.out);
         for (std::string line; std::getline(lines, line);) {
-            if (std::regex_match(line, std::regex("[A-Z][A-Z ]+"))) {
+            if (is_heading(line)) {
                 section = line;
                 sections.push_back(line);
             } else if (section == "EXAMPLES" && line.starts_with("       ") &&
@@ -82,8 +97,15 @@ TEST(Manual, EveryPageRendersWithEverySectionAndSafeExamples) {
                                                       "ENVIRONMENT", "SEE ALSO"}));
         EXPECT_FALSE(examples.empty());
         for (const std::string& e : examples) EXPECT_EQ(unsafe_backslash(e), "") << e;
-        EXPECT_TRUE(
-            std::regex_search(text.out, std::regex("\nNAME\n +" + page.stem().string() + " +- ")));
+        // NAME: the program's name, then " - ", in justified text.
+        const std::size_t name = text.out.find("\nNAME\n");
+        ASSERT_NE(name, std::string::npos);
+        const std::size_t word = text.out.find_first_not_of(' ', name + 6);
+        EXPECT_EQ(text.out.substr(word, page.stem().string().size() + 1),
+                  page.stem().string() + " ");
+        const std::size_t dash =
+            text.out.find_first_not_of(' ', word + page.stem().string().size());
+        EXPECT_EQ(text.out.substr(dash, 2), "- ");
     }
 }
 
@@ -97,12 +119,14 @@ TEST(Manual, ReadmeLinksEveryPageAndItsCommandsAreSafeInBash) {
     // cd, sudo or a setting of the environment. (Other spans show commands
     // of the suite's own DOS interpreter.)
     std::vector<std::string> commands;
-    std::string programs = "(\\./)?(run|";
-    for (const fs::path& page : pages()) programs += page.stem().string() + "|";
-    programs.back() = ')';
-    const std::regex command("^" + programs + "( .*)?$");
-    const std::regex block_command("^((cd|sudo|BRELK_[A-Z_]+=[^ ]*)( .*)?|" + programs +
-                                   "( .*)?)$");
+    std::set<std::string> programs = {"run"};
+    for (const fs::path& page : pages()) programs.insert(page.stem().string());
+    auto is_command = [&](const std::string& text) { return programs.contains(first_word(text)); };
+    auto is_block_command = [&](const std::string& text) {
+        const std::string word = first_word(text);
+        return is_command(text) || word == "cd" || word == "sudo" ||
+               (word.starts_with("BRELK_") && word.find('=') != std::string::npos);
+    };
     bool block = false;
     std::istringstream lines(readme);
     for (std::string line; std::getline(lines, line);) {
@@ -111,14 +135,14 @@ TEST(Manual, ReadmeLinksEveryPageAndItsCommandsAreSafeInBash) {
             continue;
         }
         if (block) {
-            if (std::regex_match(line, block_command)) commands.push_back(line);
+            if (is_block_command(line)) commands.push_back(line);
             continue;
         }
         for (std::size_t at = line.find('`'); at != std::string::npos;) {
             const std::size_t end = line.find('`', at + 1);
             if (end == std::string::npos) break;
             const std::string span = line.substr(at + 1, end - at - 1);
-            if (std::regex_match(span, command)) commands.push_back(span);
+            if (is_command(span)) commands.push_back(span);
             at = line.find('`', end + 1);
         }
     }
