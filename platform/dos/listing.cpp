@@ -133,7 +133,8 @@ class FoldedNames {
 
 struct Listing {
     Stamp stamp;
-    bool scoped = false;  // kept only for the ListingScope alive when it was read
+    bool scoped = false;   // kept only for the ListingScope alive when it was read
+    unsigned read_in = 0;  // the scope it was read in, 0 for none
     FoldedNames names;
 };
 
@@ -142,7 +143,8 @@ std::unordered_map<std::string, Listing>& listings() {
     return l;
 }
 
-int g_scopes = 0;  // ListingScopes alive
+int g_scopes = 0;         // ListingScopes alive
+unsigned g_scope_id = 0;  // the outermost one's number
 
 void drop_scoped() {
     std::erase_if(listings(), [](const auto& entry) { return entry.second.scoped; });
@@ -195,6 +197,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     Listing fresh;
     fresh.stamp = *stamp;
     fresh.scoped = !lasting;
+    fresh.read_in = g_scopes > 0 ? g_scope_id : 0;
     // A reading that is not kept answers this one name: no table is built.
     std::optional<std::string> first;
     while (dirent* e = ::readdir(d)) {
@@ -251,8 +254,24 @@ void forget_listing(const std::string& host_path) {
     listings().erase(split_last(host_path).first);
 }
 
+std::optional<bool> present_in_scope(const std::string& dir, const std::string& name) {
+    if (g_scopes == 0) return std::nullopt;
+    auto& cache = listings();
+    auto it = cache.find(dir);
+    if (it == cache.end() || it->second.read_in != g_scope_id) return std::nullopt;
+    auto stamp = stamp_of(dir);
+    if (!stamp || !same(*stamp, it->second.stamp)) return std::nullopt;
+    auto first = it->second.names.find(name);
+    if (!first) return false;
+    if (*first == name) return true;
+    return std::nullopt;  // another case comes first; the name itself may be there too
+}
+
 ListingScope::ListingScope() {
-    if (g_scopes++ == 0) drop_scoped();
+    if (g_scopes++ == 0) {
+        drop_scoped();
+        ++g_scope_id;
+    }
 }
 
 ListingScope::~ListingScope() {

@@ -50,6 +50,11 @@ void after_hidden_change(const std::string& host_path);
 // After removing host_path: its directory is read again at the next lookup.
 void forget_listing(const std::string& host_path);
 
+// Within a ListingScope, whether `name` is in host directory `dir` exactly,
+// as a listing read during the scope and still current says; nothing when
+// there is no such listing or it cannot tell.
+std::optional<bool> present_in_scope(const std::string& dir, const std::string& name);
+
 // While one lives, every directory listed for a case-insensitive lookup is
 // kept, however recently it changed, and such listings go when it ends: the
 // lookups of one command (its program and its words) read a directory at

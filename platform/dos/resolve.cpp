@@ -83,6 +83,13 @@ std::string join_host(const std::string& base, const std::string& name) {
 std::optional<std::string> match_entry(const std::string& dir, const std::string& name,
                                        bool creating, bool* checked) {
     if (checked) *checked = false;
+    // The lookups of one command ask the directory's listing, once read,
+    // instead of the file system for each name.
+    if (auto present = present_in_scope(dir, name)) {
+        if (*present) return name;
+        if (checked) *checked = true;
+        return std::nullopt;
+    }
     struct stat st;
     std::string exact = join_host(dir, name);
     if (::lstat(exact.c_str(), &st) == 0) return name;
