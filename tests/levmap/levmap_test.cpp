@@ -11,6 +11,7 @@
 #include "tests/stredit/screen_text.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/support.hpp"
+#include "tests/support/xdisplay.hpp"
 
 namespace {
 
@@ -216,6 +217,69 @@ TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
     EXPECT_EQ(settings.exit_code, 70);
     EXPECT_NE(settings.out.find("LEVMAP can't find coherent values for .BGI and MODE !\n"),
               std::string::npos);
+}
+
+TEST(LevmapWindow, AClickSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
+    using namespace std::chrono_literals;
+    if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
+    test::XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    test::write_file(dir / "PAIR.LEV", kLev);
+    test::Child child{test::spawn(
+        {test::program("levmap").string(), "PAIR.LEV"},
+        x.environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
+        dir.path(), dir / "output.txt")};
+    ASSERT_GT(child.pid, 0);
+    const std::string id = x.window_id("^LEVMAP$");
+    ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
+    auto shot = [&](std::size_t n) {
+        EXPECT_TRUE(test::poll_until([&] { return test::screenshots(dir / "shots").size() >= n; }));
+        auto all = test::screenshots(dir / "shots");
+        return all.size() >= n ? test::read_png(all[n - 1]) : std::nullopt;
+    };
+    auto mouse = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        x.tool(argv);
+    };
+    ASSERT_TRUE(shot(1));
+
+    // A click inside the east room: the button pressed, then let go.
+    mouse({"mousemove", "--window", id, std::to_string(sx(48)), std::to_string(sy(16))});
+    mouse({"mousedown", "1"});
+    mouse({"mouseup", "1"});
+    // Screenshots are taken as a key is awaited after one was read: a key
+    // that the map ignores brings the next one.
+    auto key = [&] {
+        x.tool({"/usr/bin/xdotool", "windowfocus", id});
+        x.tool({"/usr/bin/xdotool", "key", "x"});
+    };
+    key();
+    auto clicked = shot(2);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->at(sx(40), sy(12)), kBlue);
+    EXPECT_EQ(clicked->at(sx(20), sy(20)), kBlack);
+    EXPECT_EQ(test::text_at(*clicked, 4, 460, 60, kWhite), "Sector 1  east  Ambient 31");
+
+    // A drag of 60 pixels to the right takes the map with it.
+    mouse({"mousemove", "--window", id, "200", "300"});
+    mouse({"mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        mouse({"mousemove", "--window", id, std::to_string(200 + 10 * step), "300"});
+    mouse({"mouseup", "1"});
+    key();
+    auto dragged = shot(3);
+    ASSERT_TRUE(dragged);
+    EXPECT_TRUE(near(*dragged, sx(32) + 60, sy(16), kLightRed));
+    EXPECT_FALSE(near(*dragged, sx(32), sy(16), kLightRed));
+    EXPECT_EQ(test::text_at(*dragged, 4, 460, 60, kWhite), "Sector 1  east  Ambient 31");
+
+    x.tool({"/usr/bin/xdotool", "windowfocus", id});
+    x.tool({"/usr/bin/xdotool", "key", "Escape"});
+    EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 
 }  // namespace

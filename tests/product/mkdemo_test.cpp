@@ -178,6 +178,11 @@ TEST(Mkdemo, RefusesADirectoryThatIsNotEmptyAndMakesAWorkspace) {
     EXPECT_EQ(ini.find("[DOS-DRIVES]"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "ws" / "brelk"));
     EXPECT_TRUE(fs::is_directory(dir / "ws" / "gobdata"));
+    // The viewers, the player and the map as [L] [M]'s map editor.
+    for (const char* p : {"frmlook", "sprlook", "vocplay", "geoedit"})
+        EXPECT_TRUE(fs::exists(dir / "ws" / p)) << p;
+    EXPECT_EQ(fs::read_symlink(dir / "ws" / "geoedit").filename(), "levmap");
+    EXPECT_NE(ini.find("VOCPLAYER=vocplay %s\n"), std::string::npos) << ini;
 }
 
 TEST(Mkdemo, AWorkspaceForTheDosGameStartsItInDosBox) {
