@@ -1,7 +1,6 @@
 #include "companions/levmap/levmap.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,6 @@ namespace {
 constexpr std::size_t kPathSize = 127;
 constexpr double kZoom = 1.25;
 constexpr int kPollMs = 10;
-// A press that moves less than this many pixels is a click, not a drag.
-constexpr int kClickSlack = 2;
 
 // The .O beside the level: the name with its extension replaced.
 std::string objects_name(const std::string& lev) {
@@ -30,19 +27,20 @@ std::string objects_name(const std::string& lev) {
     return base + ".O";
 }
 
-// Follows the mouse while its left button is held: the map moves with it;
-// a press that hardly moves selects the sector under it.
+// A press of the left button selects the sector under the pointer; while
+// the button is held the map follows the mouse.
 void drag(Map& map) {
     int x0 = 0, y0 = 0, buttons = 0;
     GetMousePos(&x0, &y0);
+    map.select_at(x0, y0);
+    map.draw();
+    bgi::present();
     int last_x = x0, last_y = y0;
-    bool moved = false;
     for (GetMouseButtons(&buttons); buttons & 1; GetMouseButtons(&buttons)) {
         keyboard::wait_for_key(kPollMs);
         int x = 0, y = 0;
         GetMousePos(&x, &y);
-        if (std::abs(x - x0) > kClickSlack || std::abs(y - y0) > kClickSlack) moved = true;
-        if (moved && (x != last_x || y != last_y)) {
+        if (x != last_x || y != last_y) {
             map.pan(last_x - x, last_y - y);
             map.draw();
             bgi::present();
@@ -50,7 +48,6 @@ void drag(Map& map) {
         last_x = x, last_y = y;
         if (keyboard::kbhit()) break;
     }
-    if (!moved) map.select_at(x0, y0);
 }
 
 void run(Map& map) {

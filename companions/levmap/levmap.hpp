@@ -12,7 +12,8 @@
 // floor and ceiling altitude and texture names.
 //
 // Keys: arrows pan by an eighth of the map, + and - zoom by 5/4 about the
-// centre, the mouse drags the map and a click selects the sector under it,
+// centre, a press of the left button selects the sector under the pointer
+// (if there is one) and moving with the button held drags the map,
 // PgUp and PgDn go to the next higher or lower layer that has sectors, Tab
 // selects the layer's next sector, Home fits the layer to the map, Esc ends.
 // The map starts on the lowest layer, its first sector selected, fitted:

@@ -219,10 +219,11 @@ TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
               std::string::npos);
 }
 
-TEST(LevmapWindow, AClickSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
+TEST(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     using namespace std::chrono_literals;
     if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
+    ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
     test::XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     test::TempDir dir;
@@ -235,47 +236,48 @@ TEST(LevmapWindow, AClickSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     ASSERT_GT(child.pid, 0);
     const std::string id = x.window_id("^LEVMAP$");
     ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
-    auto shot = [&](std::size_t n) {
-        EXPECT_TRUE(test::poll_until([&] { return test::screenshots(dir / "shots").size() >= n; }));
-        auto all = test::screenshots(dir / "shots");
-        return all.size() >= n ? test::read_png(all[n - 1]) : std::nullopt;
-    };
+    ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
+    // The colours as the window shows them: the screenshot's palette.
+    const auto first = test::read_png(test::screenshots(dir / "shots")[0]);
+    ASSERT_TRUE(first);
+    const test::Rgb blue = first->palette[kBlue], red = first->palette[kLightRed];
     auto mouse = [&](const std::vector<std::string>& words) {
         std::vector<std::string> argv = {"/usr/bin/xdotool"};
         argv.insert(argv.end(), words.begin(), words.end());
         x.tool(argv);
     };
-    ASSERT_TRUE(shot(1));
-
-    // A click inside the east room: the button pressed, then let go.
-    mouse({"mousemove", "--window", id, std::to_string(sx(48)), std::to_string(sy(16))});
-    mouse({"mousedown", "1"});
-    mouse({"mouseup", "1"});
-    // Screenshots are taken as a key is awaited after one was read: a key
-    // that the map ignores brings the next one.
-    auto key = [&] {
-        x.tool({"/usr/bin/xdotool", "windowfocus", id});
-        x.tool({"/usr/bin/xdotool", "key", "x"});
+    // Until the window's picture shows the colour at (px, py) or next to it
+    // (the moves may come one by one or together, rounded either way).
+    auto shows = [&](int px, int py, const test::Rgb& colour) {
+        return test::poll_until([&] {
+            auto picture = x.picture(id, dir / "window.png");
+            if (!picture) return false;
+            for (int dx = -1; dx <= 1; ++dx)
+                if (picture->colour(px + dx, py) == colour) return true;
+            return false;
+        });
     };
-    key();
-    auto clicked = shot(2);
-    ASSERT_TRUE(clicked);
-    EXPECT_EQ(clicked->at(sx(40), sy(12)), kBlue);
-    EXPECT_EQ(clicked->at(sx(20), sy(20)), kBlack);
-    EXPECT_EQ(test::text_at(*clicked, 4, 460, 60, kWhite), "Sector 1  east  Ambient 31");
 
-    // A drag of 60 pixels to the right takes the map with it.
-    mouse({"mousemove", "--window", id, "200", "300"});
+    // A press inside the east room selects it.
+    x.tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(48)), std::to_string(sy(16))});
     mouse({"mousedown", "1"});
-    for (int step = 1; step <= 6; ++step)
-        mouse({"mousemove", "--window", id, std::to_string(200 + 10 * step), "300"});
+    EXPECT_TRUE(shows(sx(40), sy(12), blue)) << "east not filled";
+    EXPECT_TRUE(shows(sx(20), sy(20), first->palette[kBlack])) << "west still filled";
     mouse({"mouseup", "1"});
-    key();
-    auto dragged = shot(3);
-    ASSERT_TRUE(dragged);
-    EXPECT_TRUE(near(*dragged, sx(32) + 60, sy(16), kLightRed));
-    EXPECT_FALSE(near(*dragged, sx(32), sy(16), kLightRed));
-    EXPECT_EQ(test::text_at(*dragged, 4, 460, 60, kWhite), "Sector 1  east  Ambient 31");
+
+    // A drag of 60 pixels to the right from the west room: the press
+    // selects it, the moves take the map along (the adjoined wall from x 320
+    // to 380).
+    mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(16)), std::to_string(sy(16))});
+    mouse({"mousedown", "1"});
+    EXPECT_TRUE(shows(sx(20), sy(20), blue)) << "west not filled";
+    for (int step = 1; step <= 6; ++step)
+        mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(16) + 10 * step),
+               std::to_string(sy(16))});
+    EXPECT_TRUE(shows(sx(32) + 60, sy(16), red)) << "the map did not move";
+    mouse({"mouseup", "1"});
+    EXPECT_TRUE(shows(sx(20) + 60, sy(20), blue)) << "west not filled where it went";
 
     x.tool({"/usr/bin/xdotool", "windowfocus", id});
     x.tool({"/usr/bin/xdotool", "key", "Escape"});
