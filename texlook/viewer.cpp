@@ -15,6 +15,7 @@ constexpr const char* kIni = "BRELK.INI";
 // The capacities of the settings' buffers, terminator included.
 constexpr std::size_t kDriverSize = 10;
 constexpr std::size_t kPaletteSize = 100;
+constexpr std::size_t kPathSize = 127;
 
 // A setting as a buffer of `size` bytes holds it, and one character more: a
 // name that does not fit can then be told from one that does.
@@ -107,6 +108,37 @@ void checker_colours(const texture::Palette& palette, int& dark, int& bright) {
         if (level < lo) lo = level, dark = i;
         if (level > hi) hi = level, bright = i;
     }
+}
+
+int start_viewer(const ViewerText& text, bool palette_argument, int argc, const char* const* argv,
+                 Viewed& out) {
+    std::printf("\n\n%s\n\n", text.banner);
+    if (argc < 2 || argc > (palette_argument ? 3 : 2)) {
+        std::printf("%s\n", text.usage);
+        std::printf("See BRELK.INI for more settings.\n");
+        return EXIT_USAGE;
+    }
+    out.name = std::string(argv[1]).substr(0, kPathSize - 1);
+    if (!fexists(out.name.c_str())) return report_missing(out.name);
+    if (argc == 3) out.settings.palette = argv[2];
+    // A viewer without a palette reads none from the settings either.
+    if (int code = get_view_settings(text.program, out.settings, argc == 3 || !palette_argument))
+        return code;
+    if (!read_whole_file(out.name, out.bytes)) return report_missing(out.name);
+    return 0;
+}
+
+int report_damaged(const std::string& name, const char* what, const std::string& why) {
+    std::printf("%s is not %s: %s.\n", dos::printable(name).c_str(), what, why.c_str());
+    return press_any_key(EXIT_DAMAGED);
+}
+
+int start_with_palette(const ViewSettings& s, texture::Palette& palette) {
+    if (!texture::read_pal_file(s.palette, palette)) return report_missing(s.palette);
+    if (int code = start_graphics(s)) return code;
+    bgi::cleardevice();
+    load_palette(palette);
+    return 0;
 }
 
 void end_graphics() {

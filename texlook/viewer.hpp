@@ -14,6 +14,8 @@
 namespace texlook {
 
 constexpr int kAbsentMode = 30000;
+// A viewer's file that cannot be read as what it shows.
+constexpr int EXIT_DAMAGED = 50;
 
 struct ViewSettings {
     std::string driver;
@@ -42,6 +44,28 @@ bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& out,
 // The darkest and the brightest entries of the palette (the lowest index of
 // equals), for showing transparent pixels as a checker.
 void checker_colours(const texture::Palette& palette, int& dark, int& bright);
+
+// A viewer of one file: its name in messages, banner and usage line.
+struct ViewerText {
+    const char* program;  // "FRMLOOK"
+    const char* banner;   // the line after the two newlines
+    const char* usage;    // "Usage is  FRMLOOK fmefile [palfile]"
+};
+struct Viewed {
+    std::string name;  // the file, as given (cut to the path buffer)
+    ViewSettings settings;
+    std::vector<std::uint8_t> bytes;
+};
+// The start TEXLOOK makes: the banner, the arguments (the file, and with
+// palette_argument an optional palette), the file's existence, the settings
+// and then the file's bytes. 0, or the exit code after its message.
+int start_viewer(const ViewerText& text, bool palette_argument, int argc, const char* const* argv,
+                 Viewed& out);
+// "NAME is not WHAT: WHY." and the key wait; returns EXIT_DAMAGED.
+int report_damaged(const std::string& name, const char* what, const std::string& why);
+// Reads the settings' palette (a missing one is reported), starts graphics
+// and loads the palette. 0, or the exit code after its message.
+int start_with_palette(const ViewSettings& s, texture::Palette& palette);
 
 // Back to text mode at a viewer's end.
 void end_graphics();

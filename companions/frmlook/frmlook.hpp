@@ -12,8 +12,6 @@
 
 namespace frmlook {
 
-constexpr int EXIT_DAMAGED = 50;
-
 int frmlook_main(int argc, const char* const* argv);
 
 }  // namespace frmlook

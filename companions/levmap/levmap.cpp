@@ -16,7 +16,6 @@
 namespace levmap {
 namespace {
 
-constexpr std::size_t kPathSize = 127;
 constexpr double kZoom = 1.25;
 constexpr int kPollMs = 10;
 
@@ -99,19 +98,13 @@ void run(Map& map) {
 }  // namespace
 
 int levmap_main(int argc, const char* const* argv) {
-    std::printf("\n\nLEVMAP v 1.00 BRELK for Linux, level map\n\n");
-    if (argc != 2) {
-        std::printf("Usage is  LEVMAP levfile\n");
-        std::printf("See BRELK.INI for more settings.\n");
-        return texlook::EXIT_USAGE;
-    }
-    const std::string name = std::string(argv[1]).substr(0, kPathSize - 1);
-    if (!fexists(name.c_str())) return texlook::report_missing(name);
-    texlook::ViewSettings settings;
-    if (int code = texlook::get_view_settings("LEVMAP", settings, true)) return code;
-
-    std::vector<std::uint8_t> bytes;
-    if (!texlook::read_whole_file(name, bytes)) return texlook::report_missing(name);
+    texlook::Viewed file;
+    if (int code = texlook::start_viewer(
+            {"LEVMAP", "LEVMAP v 1.00 BRELK for Linux, level map", "Usage is  LEVMAP levfile"},
+            false, argc, argv, file))
+        return code;
+    const std::string& name = file.name;
+    std::vector<std::uint8_t>& bytes = file.bytes;
     level::Lev lev = level::read_lev(bytes);
     level::Objects objects;
     const std::string o = objects_name(name);
@@ -119,7 +112,7 @@ int levmap_main(int argc, const char* const* argv) {
     bytes.clear();
     const std::string title = lev.name.empty() ? name : lev.name;
 
-    if (int code = texlook::start_graphics(settings)) return code;
+    if (int code = texlook::start_graphics(file.settings)) return code;
     InitMouseDriver();
     ShowMousePointer();
     Map map(std::move(lev), std::move(objects), title);

@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kPathSize = 127;
 constexpr std::size_t kTextSize = 80;
 constexpr int kDefaultRate = 10;
 
@@ -125,33 +124,19 @@ void play(Player& p) {
 }  // namespace
 
 int sprlook_main(int argc, const char* const* argv) {
-    std::printf("\n\nSPRLOOK v 1.00 BRELK for Linux, WAX sprite viewer\n\n");
-    if (argc < 2 || argc > 3) {
-        std::printf("Usage is  SPRLOOK waxfile [palfile]\n");
-        std::printf("See BRELK.INI for more settings.\n");
-        return texlook::EXIT_USAGE;
-    }
-    const std::string name = std::string(argv[1]).substr(0, kPathSize - 1);
-    if (!fexists(name.c_str())) return texlook::report_missing(name);
-    texlook::ViewSettings settings;
-    const bool palette_given = argc == 3;
-    if (palette_given) settings.palette = argv[2];
-    if (int code = texlook::get_view_settings("SPRLOOK", settings, palette_given)) return code;
-
-    std::vector<std::uint8_t> bytes;
+    texlook::Viewed file;
+    if (int code =
+            texlook::start_viewer({"SPRLOOK", "SPRLOOK v 1.00 BRELK for Linux, WAX sprite viewer",
+                                   "Usage is  SPRLOOK waxfile [palfile]"},
+                                  true, argc, argv, file))
+        return code;
     sprite::Wax wax;
-    std::string why =
-        texlook::read_whole_file(name, bytes) ? sprite::read_wax(bytes, wax) : "it cannot be read";
-    if (!why.empty()) {
-        std::printf("%s is not a sprite: %s.\n", dos::printable(name).c_str(), why.c_str());
-        return press_any_key(frmlook::EXIT_DAMAGED);
-    }
+    if (std::string why = sprite::read_wax(file.bytes, wax); !why.empty())
+        return texlook::report_damaged(file.name, "a sprite", why);
+    file.bytes.clear();
     texture::Palette palette;
-    if (!texture::read_pal_file(settings.palette, palette))
-        return texlook::report_missing(settings.palette);
-    if (int code = texlook::start_graphics(settings)) return code;
-    texlook::load_palette(palette);
-    Player player{wax, name, {}};
+    if (int code = texlook::start_with_palette(file.settings, palette)) return code;
+    Player player{wax, file.name, {}};
     texlook::checker_colours(palette, player.checker.dark, player.checker.bright);
     play(player);
     texlook::end_graphics();
