@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/args.hpp"
 #include "companions/voc2wav/voc.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
@@ -47,7 +48,7 @@ void progress(double done_s, double total_s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || companions::refuses_dash("vocplay", argc, argv)) {
         std::fprintf(stderr, "Usage is vocplay sound.voc\n");
         return 10;
     }

@@ -3,6 +3,7 @@
 // and end with a non-zero code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ TEST(Vocplay, EverySampleSoundEndsWithoutASoundDevice) {
         EXPECT_NE(r.out.find("No sound device: nothing played."), std::string::npos) << r.out;
     }
     EXPECT_GE(sounds, 3);
+}
+
+TEST(Vocplay, DashIsNoFileName) {
+    // Even a sound saved under the name "-" is not taken for it.
+    test::TempDir dir;
+    test::RunResult made = test::run({test::program("mkdemo").string(), (dir / "demo").string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const auto sounds = test::read_gob(dir / "demo/c/dark/sounds.gob");
+    const auto voc = std::find_if(sounds.begin(), sounds.end(),
+                                  [](const auto& e) { return e.first.ends_with(".VOC"); });
+    ASSERT_NE(voc, sounds.end());
+    test::write_bytes(dir / "-", voc->second);
+    test::RunResult r = play({"-"}, dir.path());
+    EXPECT_EQ(r.exit_code, 10);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vocplay: \"-\" is no file name here", 0), 0u) << r.err;
 }
 
 TEST(Vocplay, DamagedSoundsAreReportedWithANonZeroCode) {
