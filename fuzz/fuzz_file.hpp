@@ -1,11 +1,15 @@
 // Fuzz helper: the input bytes as a file, for readers that take a file name.
+// The file lies in memory (/dev/shm, a tmpfs), so that a run costs no disk
+// work and the readers and writers see an ordinary file.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace fuzz {
@@ -13,9 +17,13 @@ namespace fuzz {
 // A file of this process in the temporary directory, rewritten per input.
 inline const std::string& scratch(const char* suffix) {
     static std::string path = [&] {
+        struct stat st;
         const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/brelk-fuzz-" + std::to_string(getpid()) +
-               suffix;
+        std::string dir =
+            ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0
+                ? "/dev/shm"
+                : (tmp && *tmp ? tmp : "/tmp");
+        return dir + "/brelk-fuzz-" + std::to_string(getpid()) + suffix;
     }();
     return path;
 }

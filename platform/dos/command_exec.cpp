@@ -61,12 +61,21 @@ std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
     return args;
 }
 
+namespace {
+ProgramStarter g_starter = nullptr;
+}  // namespace
+
+void set_program_starter(ProgramStarter starter) {
+    g_starter = starter;
+}
+
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const Io& io, std::string& error) {
     if (argv.empty()) {
         error = "no program";
         return 126;
     }
+    if (g_starter) return g_starter(argv, env, io, error);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

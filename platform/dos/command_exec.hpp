@@ -22,4 +22,12 @@ std::vector<std::string> host_arguments(const std::vector<std::string>& words);
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const Io& io, std::string& error);
 
+// What starts a program in run_program's place, with its arguments and its
+// result; nullptr (the default) starts it for real. A recording starter lets
+// a fuzz target run batches without running anything.
+using ProgramStarter = int (*)(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env, const Io& io,
+                               std::string& error);
+void set_program_starter(ProgramStarter starter);
+
 }  // namespace dos::cmd

@@ -246,6 +246,10 @@ int run_line(std::string_view line, const Io& io, int depth) {
 
 }  // namespace
 
+int cmd::run_batch_lines(std::string_view text, const Io& io) {
+    return run_batch_text(text, io, 0);
+}
+
 const char* comspec() {
     for (const char* name : {"COMSPEC", "SHELL"}) {
         const char* value = std::getenv(name);

@@ -30,6 +30,8 @@
 // caller's business: leave them first.
 #pragma once
 
+#include <string_view>
+
 #include <string>
 
 namespace dos {
@@ -60,6 +62,13 @@ void set_dos_emulator(const DosEmulator& emulator);
 // started, 127 for a command that was not found. The empty line does nothing
 // and gives 0. A null line runs the user's command interpreter, `comspec()`.
 int system(const char* line);
+
+namespace cmd {
+struct Io;
+// Runs the lines of a batch file's text, as running the file does, with io
+// as the streams of its commands. Returns the result of the last line.
+int run_batch_lines(std::string_view text, const Io& io);
+}  // namespace cmd
 
 // The user's command interpreter: COMSPEC, else SHELL, else "/bin/sh". It is
 // run as a program, by exec, like any other command.
