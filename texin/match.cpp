@@ -59,7 +59,7 @@ void gaps(long long p, long long lo, long long w, long long& near, long long& fa
 // All 256 distances at once (so that the compiler can use vector
 // instructions), then the first of the smallest.
 template <typename T>
-std::int16_t first_nearest(const std::int32_t* red, const std::int32_t* green,
+std::uint8_t first_nearest(const std::int32_t* red, const std::int32_t* green,
                            const std::int32_t* blue, T r, T g, T b, const Weights& w) {
     T d[texture::PAL_ENTRIES];
     const T wr = w.red, wg = w.green, wb = w.blue;
@@ -71,13 +71,13 @@ std::int16_t first_nearest(const std::int32_t* red, const std::int32_t* green,
     for (int j = 1; j < texture::PAL_ENTRIES; ++j) best = d[j] < best ? d[j] : best;
     int j = 0;
     while (d[j] != best) ++j;
-    return static_cast<std::int16_t>(j);
+    return static_cast<std::uint8_t>(j);
 }
 
 }  // namespace
 
 ColourMatcher::ColourMatcher(const texture::Palette& pal, const Weights& w)
-    : w_(w), cache_(1u << 18, -1) {
+    : w_(w), cache_(1u << 18), known_((1u << 18) / 64) {
     for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
         red_[j] = pal[j].red;
         green_[j] = pal[j].green;
@@ -125,7 +125,7 @@ void ColourMatcher::list_cell(unsigned c) {
     cell.listed = true;
 }
 
-std::int16_t ColourMatcher::nearest(unsigned key) {
+std::uint8_t ColourMatcher::nearest(unsigned key) {
     const int r = static_cast<int>(key >> 12), g = static_cast<int>((key >> 6) & 63),
               b = static_cast<int>(key & 63);
     if (by_cells_) {
@@ -133,7 +133,7 @@ std::int16_t ColourMatcher::nearest(unsigned key) {
         const unsigned c = (r / CELL * CELLS + g / CELL) * CELLS + b / CELL;
         if (!cells_[c].listed) list_cell(c);
         long long best = -1;
-        std::int16_t found = 0;
+        std::uint8_t found = 0;
         const std::uint32_t end = cells_[c].first + cells_[c].count;
         for (std::uint32_t i = cells_[c].first; i < end; ++i) {
             const int j = candidates_[i];
@@ -141,7 +141,7 @@ std::int16_t ColourMatcher::nearest(unsigned key) {
             const long long d = w_.red * dr * dr + w_.green * dg * dg + w_.blue * db * db;
             if (best < 0 || d < best) {
                 best = d;
-                found = static_cast<std::int16_t>(j);
+                found = static_cast<std::uint8_t>(j);
             }
         }
         return found;

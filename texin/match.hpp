@@ -44,13 +44,17 @@ class ColourMatcher {
     std::uint8_t match(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         if (a < 128) return 0;
         const unsigned key = (r >> 2u) << 12u | (g >> 2u) << 6u | (b >> 2u);
-        std::int16_t& known = cache_[key];
-        if (known < 0) known = nearest(key);
-        return static_cast<std::uint8_t>(known);
+        std::uint64_t& word = known_[key >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (key & 63);
+        if ((word & bit) == 0) {
+            cache_[key] = nearest(key);
+            word |= bit;
+        }
+        return cache_[key];
     }
 
   private:
-    std::int16_t nearest(unsigned key);
+    std::uint8_t nearest(unsigned key);
     // The entries of cell c, listed when first needed.
     void list_cell(unsigned c);
 
@@ -71,8 +75,9 @@ class ColourMatcher {
     std::vector<Cell> cells_;
     std::vector<std::uint8_t> candidates_;
     std::vector<long long> near_, far_;
-    // One entry a 6-bit colour; -1 until searched.
-    std::vector<std::int16_t> cache_;
+    // One entry a 6-bit colour, valid where its bit in known_ is set.
+    std::vector<std::uint8_t> cache_;
+    std::vector<std::uint64_t> known_;
 };
 
 }  // namespace texin

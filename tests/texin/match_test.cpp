@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/gobfile.hpp"
 #include "texin/match.hpp"
 
 namespace {
@@ -90,6 +91,80 @@ TEST(ColourMatching, NegativeWeightsFavourTheFarthest) {
     const ColorMap map = texin::match_colours(bmp, pal, Weights{-1, 1, 1});
     EXPECT_EQ(map[0], 4);
     EXPECT_EQ(map[4], 4);
+}
+
+// The first entry of the smallest distance, searched through all 256.
+int first_nearest(const Palette& pal, int r, int g, int b, const Weights& w) {
+    long long best = 0;
+    int found = -1;
+    for (int j = 0; j < 256; ++j) {
+        const long long dr = r - pal[j].red, dg = g - pal[j].green, db = b - pal[j].blue;
+        const long long d = w.red * dr * dr + w.green * dg * dg + w.blue * db * db;
+        if (found < 0 || d < best) best = d, found = j;
+    }
+    return found;
+}
+
+Palette from_pattern(unsigned seed, int top) {
+    const auto bytes = test::pattern(768, seed);
+    Palette p;
+    for (int j = 0; j < 256; ++j)
+        p[j] = {static_cast<std::uint8_t>(bytes[3 * j] % (top + 1)),
+                static_cast<std::uint8_t>(bytes[3 * j + 1] % (top + 1)),
+                static_cast<std::uint8_t>(bytes[3 * j + 2] % (top + 1))};
+    return p;
+}
+
+TEST(ColourMatcher, EveryColourGoesToTheFirstNearestEntry) {
+    Palette few = filled({40, 40, 40});  // one colour but for two entries
+    few[9] = {0, 0, 63};
+    few[200] = {0, 0, 63};
+    Palette dense = from_pattern(3, 7);  // many equal entries, all dark
+    struct Case {
+        const char* what;
+        Palette pal;
+        Weights w;
+    };
+    const Case cases[] = {
+        {"plain weights", from_pattern(1, 63), {1, 1, 1}},
+        {"uneven weights", from_pattern(2, 63), {2, 7, 1}},
+        {"a weight of 0", from_pattern(4, 63), {0, 3, 1}},
+        {"components beyond 63, largest weights", from_pattern(5, 255), {32767, 32767, 32767}},
+        {"a negative weight", from_pattern(6, 63), {-1, 1, 1}},
+        {"repeated colours", few, {1, 1, 1}},
+        {"ties everywhere", dense, {1, 1, 1}},
+    };
+    // Both ends of every 4 x 4 x 4 block of the 6-bit space, where a cell's
+    // bound is tightest.
+    std::vector<int> ends;
+    for (int v = 0; v < 64; v += 4) ends.insert(ends.end(), {v, v + 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        texin::ColourMatcher m(c.pal, c.w);
+        int wrong = 0;
+        for (int r : ends)
+            for (int g : ends)
+                for (int b : ends) {
+                    // Any 8-bit value of the same 6-bit level.
+                    const auto up = [&](int v) {
+                        return static_cast<std::uint8_t>(v * 4 + (r + v) % 4);
+                    };
+                    if (m.match(up(r), up(g), up(b), 255) != first_nearest(c.pal, r, g, b, c.w) &&
+                        ++wrong < 5)
+                        ADD_FAILURE() << r << " " << g << " " << b;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(ColourMatcher, AlphaBelowHalfGivesIndexZero) {
+    Palette pal = filled({63, 63, 63});
+    pal[0] = {0, 0, 0};
+    texin::ColourMatcher m(pal, Weights{});
+    EXPECT_EQ(m.match(252, 252, 252, 127), 0);
+    EXPECT_EQ(m.match(252, 252, 252, 128), 1);
+    EXPECT_EQ(m.match(252, 252, 252, 0), 0);
+    EXPECT_EQ(m.match(252, 252, 252, 255), 1);
 }
 
 }  // namespace
