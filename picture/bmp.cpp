@@ -363,6 +363,7 @@ std::string decode_bmp(Bytes f, Picture& out) {
                       static_cast<long long>(need), static_cast<long long>(l.offset),
                       static_cast<long long>(f.size() - l.offset));
     out.pixels.resize(row_bytes * static_cast<std::size_t>(l.rows));
+    if (out.pixels.empty()) return {};  // no pixels to read
     std::vector<std::uint32_t> table16;
     if (l.bits == 16) {
         // Every 16-bit value once, so a row is a lookup a pixel.

@@ -247,7 +247,9 @@ TEST(TexinFormats, DamagedAndLyingFilesAreRefusedWithNothingWritten) {
     const Bytes no_last_pad = cut(rgb24, rgb24.size() - 1);
     const Bytes run_to_padding = rle8(5, 2, {8, 1, 0, 0, 5, 2, 0, 1});
     const Bytes four_to_padding = rle4(3, 1, {8, 0x12, 0, 1});
-    for (const Bytes& sound : {rgb24, pal8, png, no_last_pad, run_to_padding, four_to_padding}) {
+    const Bytes no_columns = bmp_of(40, 0, 3, 8, 0, {}, 2, {});
+    for (const Bytes& sound :
+         {rgb24, pal8, png, no_last_pad, run_to_padding, four_to_padding, no_columns}) {
         test::write_bytes(dir / "IN.BMP", sound);
         EXPECT_EQ(texin_test::texin(dir, {"IN.BMP", "T.PAL", "OUT.BM"}).exit_code, 0);
     }

@@ -180,66 +180,37 @@ def path(name):
     return f"{out_dir}/{name}"
 
 
-# ---- BMP written by Pillow.
-src.convert("1").save(path("pil1.bmp"))
-bmp_layout(path("pil1.bmp"), 40, 1, 0)
-emit("pil1.bmp", pillow_expect(path("pil1.bmp"), True))
-
-pil8 = src.quantize(200)
-pil8.save(path("pil8.bmp"))
-bmp_layout(path("pil8.bmp"), 40, 8, 0)
-emit("pil8.bmp", pillow_expect(path("pil8.bmp"), True))
-
-src.convert("L").save(path("pilgrey.bmp"))
-bmp_layout(path("pilgrey.bmp"), 40, 8, 0)
-emit("pilgrey.bmp", pillow_expect(path("pilgrey.bmp"), True))
-
-src.save(path("pil24.bmp"))
-bmp_layout(path("pil24.bmp"), 40, 24, 0)
-emit("pil24.bmp", pillow_expect(path("pil24.bmp"), False))
-
-# A plain 32-bit BMP: Pillow stores the alpha in the fourth byte and reads
-# it back as a colour picture; the fourth byte is no alpha.
-srca.save(path("pil32.bmp"))
-bmp_layout(path("pil32.bmp"), 40, 32, 0)
-emit("pil32.bmp", pillow_expect(path("pil32.bmp"), False))
-
-# ---- BMP written by ImageMagick.
-magick(S, "-colors", "256", "BMP3:" + path("im_rle8.bmp"))
-bmp_layout(path("im_rle8.bmp"), 40, 8, 1)
-emit("im_rle8.bmp", pillow_expect(path("im_rle8.bmp"), True))
-
-magick(S, "-colors", "256", "-compress", "none", "BMP3:" + path("im8.bmp"))
-bmp_layout(path("im8.bmp"), 40, 8, 0)
-emit("im8.bmp", pillow_expect(path("im8.bmp"), True))
-
-magick(S, "-colors", "16", "BMP3:" + path("im4.bmp"))
-bmp_layout(path("im4.bmp"), 40, 4, 0)
-emit("im4.bmp", pillow_expect(path("im4.bmp"), True))
-
-magick(S, "-colors", "16", path("im4v5.bmp"))
-bmp_layout(path("im4v5.bmp"), 124, 4, 0)
-emit("im4v5.bmp", pillow_expect(path("im4v5.bmp"), True))
-
-magick(S, "-monochrome", "BMP3:" + path("im1.bmp"))
-bmp_layout(path("im1.bmp"), 40, 1, 0)
-emit("im1.bmp", pillow_expect(path("im1.bmp"), True))
-
-magick(S, "-type", "truecolor", "BMP3:" + path("im24.bmp"))
-bmp_layout(path("im24.bmp"), 40, 24, 0)
-emit("im24.bmp", pillow_expect(path("im24.bmp"), False))
-
-magick(S, "-colors", "200", "-compress", "none", "BMP2:" + path("im_core.bmp"))
-bmp_layout(path("im_core.bmp"), 12, 8, 0)
-emit("im_core.bmp", pillow_expect(path("im_core.bmp"), True))
-
-magick(S, "-type", "truecolor", "BMP2:" + path("im_core24.bmp"))
-bmp_layout(path("im_core24.bmp"), 12, 24, 0)
-emit("im_core24.bmp", pillow_expect(path("im_core24.bmp"), False))
-
-magick(SA, path("im32a.bmp"))
-bmp_layout(path("im32a.bmp"), 124, 32, 3)
-emit("im32a.bmp", pillow_expect(path("im32a.bmp"), False))
+# ---- BMP written by Pillow and ImageMagick: name, how it is written, the
+# layout it must have (info header, bits, method), whether it has a palette.
+# ImageMagick writes "PREFIX:NAME" for a prefix, else NAME.
+PILLOW_BMP = [
+    ("pil1.bmp", lambda p: src.convert("1").save(p), (40, 1, 0), True),
+    ("pil8.bmp", lambda p: src.quantize(200).save(p), (40, 8, 0), True),
+    ("pilgrey.bmp", lambda p: src.convert("L").save(p), (40, 8, 0), True),
+    ("pil24.bmp", lambda p: src.save(p), (40, 24, 0), False),
+    # Pillow keeps alpha in the fourth byte of a plain 32-bit BMP and reads
+    # it back as a colour picture: the fourth byte is no alpha.
+    ("pil32.bmp", lambda p: srca.save(p), (40, 32, 0), False),
+]
+MAGICK_BMP = [
+    ("im_rle8.bmp", [S, "-colors", "256"], "BMP3", (40, 8, 1), True),
+    ("im8.bmp", [S, "-colors", "256", "-compress", "none"], "BMP3", (40, 8, 0), True),
+    ("im4.bmp", [S, "-colors", "16"], "BMP3", (40, 4, 0), True),
+    ("im4v5.bmp", [S, "-colors", "16"], "", (124, 4, 0), True),
+    ("im1.bmp", [S, "-monochrome"], "BMP3", (40, 1, 0), True),
+    ("im24.bmp", [S, "-type", "truecolor"], "BMP3", (40, 24, 0), False),
+    ("im_core.bmp", [S, "-colors", "200", "-compress", "none"], "BMP2", (12, 8, 0), True),
+    ("im_core24.bmp", [S, "-type", "truecolor"], "BMP2", (12, 24, 0), False),
+    ("im32a.bmp", [SA], "", (124, 32, 3), False),
+]
+for name, write, layout, palette in PILLOW_BMP:
+    write(path(name))
+    bmp_layout(path(name), *layout)
+    emit(name, pillow_expect(path(name), palette))
+for name, args, prefix, layout, palette in MAGICK_BMP:
+    magick(*args, f"{prefix}:{path(name)}" if prefix else path(name))
+    bmp_layout(path(name), *layout)
+    emit(name, pillow_expect(path(name), palette))
 
 for subtype in ("RGB565", "RGB555", "ARGB1555", "ARGB4444"):
     name = f"im_{subtype.lower()}.bmp"
