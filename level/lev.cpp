@@ -84,7 +84,7 @@ std::string Lev::texture_name(int index) const {
 Lev read_lev(Bytes file) {
     Lev lev;
     std::vector<Reading> read;
-    for (const Line& l : text_lines(file)) {
+    each_line(file, [&](const Line& l) {
         const std::string& k = l[0];
         bool ok = true;
         if (is(k, "SECTOR")) {
@@ -100,7 +100,7 @@ Lev read_lev(Bytes file) {
             ok = sector_line(l, read.back());
         }
         if (!ok) ++lev.damaged;
-    }
+    });
     const long sectors = static_cast<long>(read.size());
     for (Reading& r : read) {
         check_walls(r, sectors, lev.damaged);

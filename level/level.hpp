@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,8 +81,8 @@ struct Objects {
 
 Objects read_objects(Bytes file);
 
-// The words of each line, comments and line ends taken off; blank lines give
-// no entry. For the readers and their tests.
-std::vector<std::vector<std::string>> text_lines(Bytes file);
+// Calls take(words) for each line with words: comments, blanks and line
+// ends taken off. One line is held at a time.
+void each_line(Bytes file, const std::function<void(const std::vector<std::string>&)>& take);
 
 }  // namespace level

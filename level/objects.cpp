@@ -30,14 +30,14 @@ std::string Objects::file_of(const Object& o) const {
 Objects read_objects(Bytes file) {
     Objects out;
     bool in_seq = false;
-    for (const Line& l : text_lines(file)) {
+    each_line(file, [&](const Line& l) {
         const std::string& k = l[0];
         if (in_seq) {
             if (is(k, "SEQEND"))
                 in_seq = false;
             else if (!out.objects.empty())
                 out.objects.back().logic.push_back(joined(l));
-            continue;
+            return;
         }
         bool ok = true;
         if (is(k, "LEVELNAME")) {
@@ -64,7 +64,7 @@ Objects read_objects(Bytes file) {
             in_seq = true;
         }
         if (!ok) ++out.damaged;
-    }
+    });
     return out;
 }
 

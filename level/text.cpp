@@ -3,8 +3,7 @@
 
 namespace level {
 
-std::vector<std::vector<std::string>> text_lines(Bytes file) {
-    std::vector<std::vector<std::string>> lines;
+void each_line(Bytes file, const std::function<void(const std::vector<std::string>&)>& take) {
     std::vector<std::string> words;
     std::string word;
     bool comment = false;
@@ -15,7 +14,7 @@ std::vector<std::vector<std::string>> text_lines(Bytes file) {
     for (std::uint8_t c : file) {
         if (c == '\n') {
             end_word();
-            if (!words.empty()) lines.push_back(std::move(words));
+            if (!words.empty()) take(words);
             words.clear();
             comment = false;
         } else if (comment) {
@@ -29,8 +28,7 @@ std::vector<std::vector<std::string>> text_lines(Bytes file) {
         }
     }
     end_word();
-    if (!words.empty()) lines.push_back(std::move(words));
-    return lines;
+    if (!words.empty()) take(words);
 }
 
 }  // namespace level

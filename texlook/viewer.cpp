@@ -124,7 +124,7 @@ int start_viewer(const ViewerText& text, bool palette_argument, int argc, const 
     // A viewer without a palette reads none from the settings either.
     if (int code = get_view_settings(text.program, out.settings, argc == 3 || !palette_argument))
         return code;
-    if (!read_whole_file(out.name, out.bytes)) return report_missing(out.name);
+    if (!read_whole_file(out.name, out.bytes, text.max_bytes)) return report_missing(out.name);
     return 0;
 }
 

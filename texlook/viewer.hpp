@@ -47,9 +47,10 @@ void checker_colours(const texture::Palette& palette, int& dark, int& bright);
 
 // A viewer of one file: its name in messages, banner and usage line.
 struct ViewerText {
-    const char* program;  // "FRMLOOK"
-    const char* banner;   // the line after the two newlines
-    const char* usage;    // "Usage is  FRMLOOK fmefile [palfile]"
+    const char* program;         // "FRMLOOK"
+    const char* banner;          // the line after the two newlines
+    const char* usage;           // "Usage is  FRMLOOK fmefile [palfile]"
+    long max_bytes = 64L << 20;  // a larger file cannot be read
 };
 struct Viewed {
     std::string name;  // the file, as given (cut to the path buffer)

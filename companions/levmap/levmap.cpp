@@ -17,6 +17,9 @@ namespace levmap {
 namespace {
 
 constexpr double kZoom = 1.25;
+// The game's levels are well below a megabyte; this bounds what the lists
+// of a hostile file can take.
+constexpr long kMaxLevelBytes = 8L << 20;
 constexpr int kPollMs = 10;
 
 // The .O beside the level: the name with its extension replaced.
@@ -99,16 +102,17 @@ void run(Map& map) {
 
 int levmap_main(int argc, const char* const* argv) {
     texlook::Viewed file;
-    if (int code = texlook::start_viewer(
-            {"LEVMAP", "LEVMAP v 1.00 BRELK for Linux, level map", "Usage is  LEVMAP levfile"},
-            false, argc, argv, file))
+    if (int code = texlook::start_viewer({"LEVMAP", "LEVMAP v 1.00 BRELK for Linux, level map",
+                                          "Usage is  LEVMAP levfile", kMaxLevelBytes},
+                                         false, argc, argv, file))
         return code;
     const std::string& name = file.name;
     std::vector<std::uint8_t>& bytes = file.bytes;
     level::Lev lev = level::read_lev(bytes);
     level::Objects objects;
     const std::string o = objects_name(name);
-    if (dos::exists(o) && texlook::read_whole_file(o, bytes)) objects = level::read_objects(bytes);
+    if (dos::exists(o) && texlook::read_whole_file(o, bytes, kMaxLevelBytes))
+        objects = level::read_objects(bytes);
     bytes.clear();
     const std::string title = lev.name.empty() ? name : lev.name;
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kLightRed = 12, kWhite = 15, kYellow = 14, kLightGreen = 10;
+constexpr int kBlack = 0, kBlue = 1, kLightRed = 12, kWhite = 15, kYellow = 14, kLightGreen = 10,
+              kLightCyan = 11;
 
 // Two rooms side by side on layer 0, joined by the wall at x = 32; a third
 // on layer 2, far away.
@@ -195,6 +196,32 @@ TEST(Levmap, DamagedLinesAreDrawnWithoutThemAndCounted) {
     EXPECT_FALSE(near(shot, sx(16), sy(32), kWhite));
     EXPECT_TRUE(near(shot, sx(32), sy(16), kWhite));
     EXPECT_EQ(test::text_at(m.shots[2], 4, 460, 60, kWhite), "Sector 3    Ambient 0");
+}
+
+TEST(Levmap, AnObjectIsOnTheFloorNearestItsAltitudeWhereFloorsOverlap) {
+    // One room on layer 0 (floor 0) and one above it on layer 1 (floor -40).
+    std::string lev = "LEV 2.1\nLEVELNAME PAIR\n";
+    for (int layer = 0; layer < 2; ++layer)
+        lev += "SECTOR " + std::to_string(layer) + "\n NAME floor" + std::to_string(layer) +
+               "\n FLOOR ALTITUDE " + (layer ? "-40" : "0") + "\n LAYER " + std::to_string(layer) +
+               "\n VERTICES 4\n X: 0 Z: 0\n X: 32 Z: 0\n X: 32 Z: 32\n X: 0 Z: 32\n WALLS 4\n"
+               " WALL LEFT: 0 RIGHT: 1 ADJOIN: -1\n WALL LEFT: 1 RIGHT: 2 ADJOIN: -1\n"
+               " WALL LEFT: 2 RIGHT: 3 ADJOIN: -1\n WALL LEFT: 3 RIGHT: 0 ADJOIN: -1\n";
+    const std::string objects =
+        "CLASS: SPRITE DATA: 0 X: 8 Y: -2 Z: 8\nCLASS: FRAME DATA: 0 X: 24 Y: -37 Z: 24\n";
+    Mapped m = map(lev, objects, "{PgUp} {Esc}");
+    ASSERT_EQ(m.run.exit_code, 0) << m.run.err;
+    ASSERT_EQ(m.shots.size(), 2u);
+    // The room is 32 x 32: scale min(608, 408) / 32 = 12.75, centre (16, 16).
+    auto at = [](double v, double centre, int sign) {
+        return static_cast<int>(std::lround(centre + sign * (v - 16) * 12.75));
+    };
+    const int sprite_x = at(8, 319.5, 1), sprite_y = at(8, 235.5, -1);
+    const int frame_x = at(24, 319.5, 1), frame_y = at(24, 235.5, -1);
+    EXPECT_TRUE(near(m.shots[0], sprite_x, sprite_y, kYellow));
+    EXPECT_FALSE(near(m.shots[0], frame_x, frame_y, kLightCyan));
+    EXPECT_FALSE(near(m.shots[1], sprite_x, sprite_y, kYellow));
+    EXPECT_TRUE(near(m.shots[1], frame_x, frame_y, kLightCyan));
 }
 
 TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
