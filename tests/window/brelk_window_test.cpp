@@ -208,6 +208,12 @@ TEST_F(BrelkWindow, TheShellRunsInTheWindow) {
     type("echo hi");
     press("Return");
     EXPECT_TRUE(shows("hi ")) << output();
+    // The window's terminal is the shell's own: /dev/tty reads the window's keys.
+    type("read x </dev/tty; echo got $x");
+    press("Return");
+    type("ok");
+    press("Return");
+    EXPECT_TRUE(shows("got ok"));
     type("exit");
     press("Return");
     // The main menu again, in the same window.
