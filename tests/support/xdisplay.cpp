@@ -153,6 +153,14 @@ std::optional<Image> XServer::picture(const std::string& id,
     return read_png(file);
 }
 
+void XTest::SetUp() {
+    if (!executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(executable("/usr/bin/xdotool")) << "xdotool is missing";
+    ASSERT_TRUE(executable("/usr/bin/import")) << "ImageMagick's import is missing";
+    x_ = std::make_unique<XServer>();
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+}
+
 long differences(const Image& picture, const Image& shot, int scale) {
     if (picture.width != shot.width * scale || picture.height != shot.height * scale) return -1;
     long wrong = 0;

@@ -4,10 +4,13 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,14 @@ class XServer {
   private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A fixture with an X server of its own: skipped without Xvfb, failed
+// without xdotool or ImageMagick's import.
+class XTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    std::unique_ptr<XServer> x_;
 };
 
 // Pixels of picture that differ from shot scaled up by scale; -1 for a

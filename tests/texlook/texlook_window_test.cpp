@@ -21,16 +21,8 @@ using test::Child;
 using test::poll_until;
 using test::wait_exit;
 
-class Window : public ::testing::Test {
+class Window : public test::XTest {
   protected:
-    void SetUp() override {
-        if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
-        ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
-        x_ = std::make_unique<test::XServer>();
-        ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    }
-
     // Starts a program in the window backend, without a key script.
     pid_t start(const std::vector<std::string>& argv, const fs::path& cwd,
                 std::map<std::string, std::string> extra = {}) {
@@ -63,8 +55,6 @@ class Window : public ::testing::Test {
             10000ms);
         return wrong;
     }
-
-    std::unique_ptr<test::XServer> x_;
 };
 
 int count_shots(const fs::path& dir) {

@@ -26,16 +26,8 @@ bool poll_until(const std::function<bool()>& ready) {
     return test::poll_until(ready, kPatience);
 }
 
-class BrelkWindow : public ::testing::Test {
+class BrelkWindow : public test::XTest {
   protected:
-    void SetUp() override {
-        if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
-        ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
-        x_ = std::make_unique<test::XServer>();
-        ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    }
-
     // Starts brelk at scale 1 in its directory; the keys come from the
     // window, or from the script when keys is not empty.
     void start(const std::string& keys = "", std::map<std::string, std::string> extra = {}) {
@@ -118,7 +110,6 @@ class BrelkWindow : public ::testing::Test {
         return test::wait_exit(child_.pid, 30s);
     }
 
-    std::unique_ptr<test::XServer> x_;
     Install in_;
     test::Child child_;
     std::string id_;
