@@ -2,6 +2,8 @@
 // the archives on the hard disk and the CD, each failure with its exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/brelk/install.hpp"
 
 namespace brelk_test {
@@ -127,6 +129,27 @@ TEST(Startup, GraphicsThatCannotStartEndWith40) {
     EXPECT_EQ(r.exit_code, 40);
     EXPECT_EQ(r.out.rfind("\n\n\n\nGraphic Error : -10 \n", 0), 0u) << r.out;
     EXPECT_GT(r.out.size(), std::string("\n\n\n\nGraphic Error : -10 \n\n").size());
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
+TEST(Startup, HeadlessMenuLoadsNoSdl) {
+    Install in;
+    test::LoadRecord record;
+    auto r = in.run("{Esc}", {}, record.env());
+    EXPECT_FALSE(in.screenshots().empty()) << r.out;
+    auto libraries = record.libraries();
+    EXPECT_NE(std::find(libraries.begin(), libraries.end(), "libc.so.6"), libraries.end());
+    for (const auto& l : libraries) EXPECT_EQ(l.find("libSDL"), std::string::npos) << l;
+}
+
+TEST(Startup, AWindowWithoutAUsableSdlEndsWith40AndSaysWhy) {
+    Install in;
+    // Not a library at all, found first by the loader.
+    test::write_file(in.root() / "lib" / "libSDL2-2.0.so.0", "not a library\n");
+    auto r = in.run("{Esc}", {},
+                    {{"BRELK_VIDEO", "window"}, {"LD_LIBRARY_PATH", (in.root() / "lib").string()}});
+    EXPECT_EQ(r.exit_code, 40);
+    EXPECT_NE(r.out.find("cannot load SDL2: "), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -236,6 +237,26 @@ int finish(Started& program, int timeout_s) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+std::map<std::string, std::optional<std::string>> LoadRecord::env() const {
+    return {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (dir_ / "ld").string()}};
+}
+
+std::vector<std::string> LoadRecord::libraries() const {
+    // One file a process, ld.PID; each library opened names itself "file=NAME [n];".
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        std::istringstream lines(read_file(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            auto at = line.find("file=");
+            if (at == std::string::npos) continue;
+            std::string name = line.substr(at + 5);
+            name = name.substr(0, name.find_first_of(" \t["));
+            if (!name.empty()) names.push_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace test

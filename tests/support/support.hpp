@@ -73,4 +73,16 @@ int finish(Started& program, int timeout_s = 60);
 // True when the program has ended (without reaping it).
 bool has_ended(const Started& program);
 
+// The dynamic loader's own record (LD_DEBUG) of the shared libraries that
+// programs opened, at their start or later: give them env(), then read
+// libraries(), the file names.
+class LoadRecord {
+  public:
+    std::map<std::string, std::optional<std::string>> env() const;
+    std::vector<std::string> libraries() const;
+
+  private:
+    TempDir dir_;
+};
+
 }  // namespace test
