@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,14 +136,21 @@ struct Directory {
 // Reads the header and the readable entries of an open archive. False when
 // the file cannot be read at all (not even its size).
 bool read_directory(int f, Directory& dir);
+// Reads the header as read_directory does and walks the readable entries
+// once, in directory order, without keeping them: visit gets each in turn
+// until it returns false. dir.entries stays empty.
+bool walk_directory(int f, Directory& dir,
+                    const std::function<bool(const GOB_INDEX_ENTRY&)>& visit);
 
 // The first entry named exactly name, or -1.
 int find_entry(const Directory& dir, std::string_view name);
 
-// Copies the entry's data from archive to out, one read and one write of at
-// most piece_bytes at a time (cut to 1 ... 16 MiB), through one buffer kept
-// for the program's run; false with a message in error when the data cannot
-// be read or written whole.
+// Copies the entry's data from archive to out at out's position, inside the
+// kernel (copy_file_range from the entry's offset); where the kernel cannot,
+// one read and one write of at most piece_bytes at a time (cut to 1 ... 16
+// MiB), through one buffer kept for the program's run. False with a message
+// in error when the data cannot be read or written whole: the caller then
+// discards out. The archive's position is left as it was.
 constexpr std::int32_t COPY_PIECE_BYTES = 32768;
 bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error,
                 std::int32_t piece_bytes = COPY_PIECE_BYTES);

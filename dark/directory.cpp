@@ -1,6 +1,9 @@
 // Checked reading of an archive: the directory as far as it lies in the
 // file, the lookup of a name, and the copy of one entry's data.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +41,8 @@ bool data_in_file(const GOB_INDEX_ENTRY& entry, long file_size) {
     return static_cast<long long>(entry.IX) + entry.LEN <= file_size;
 }
 
-bool read_directory(int f, Directory& dir) {
+bool walk_directory(int f, Directory& dir,
+                    const std::function<bool(const GOB_INDEX_ENTRY&)>& visit) {
     dir = Directory{};
     dir.file_size = dos::filelength(f);
     if (dir.file_size < 0) return false;
@@ -66,7 +70,6 @@ bool read_directory(int f, Directory& dir) {
 
     std::int32_t n = readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size);
     if (n <= 0) return true;
-    dir.entries.reserve(static_cast<std::size_t>(n));
     auto buffer = std::make_unique<unsigned char[]>(kIndexChunk * GOB_INDEX_ENTRY_SIZE);
     dos::lseek(f, static_cast<long>(dir.MASTERX) + 4, SEEK_SET);
     std::int32_t left = n;
@@ -81,13 +84,26 @@ bool read_directory(int f, Directory& dir) {
             std::copy_n(buffer.get() + i * GOB_INDEX_ENTRY_SIZE, GOB_INDEX_ENTRY_SIZE, bytes);
             GOB_INDEX_ENTRY entry;
             decode(bytes, entry);
-            dir.entries.push_back(entry);
+            if (!visit(entry)) return true;
         }
         // The file shrank while being read: keep what came whole.
         if (static_cast<unsigned long>(read) != want) break;
         left -= chunk;
     }
     return true;
+}
+
+bool read_directory(int f, Directory& dir) {
+    std::vector<GOB_INDEX_ENTRY> entries;
+    bool read = walk_directory(f, dir, [&](const GOB_INDEX_ENTRY& e) {
+        if (entries.empty())
+            entries.reserve(static_cast<std::size_t>(
+                readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size)));
+        entries.push_back(e);
+        return true;
+    });
+    dir.entries = std::move(entries);
+    return read;
 }
 
 int find_entry(const Directory& dir, std::string_view name) {
@@ -108,7 +124,31 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
         error = "its offset or length is negative";
         return false;
     }
-    if (entry.LEN == 0) return true;
+    // The kernel copies from the entry's offset without the data passing
+    // through the process; where it cannot (another file system, a pipe, an
+    // output opened for appending), reads and writes go on from there.
+    loff_t at = entry.IX;
+    std::int32_t left = entry.LEN;
+    while (left > 0) {
+        ssize_t n =
+            ::copy_file_range(archive, &at, out, nullptr, static_cast<std::size_t>(left), 0);
+        if (n > 0) {
+            left -= static_cast<std::int32_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            error = "the archive ends inside its data";
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == EBADF || errno == ENOSYS ||
+            errno == EOPNOTSUPP)
+            break;
+        error = "it cannot be written whole";
+        return false;
+    }
+    if (left == 0) return true;
+
     piece_bytes = std::clamp(piece_bytes, std::int32_t{1}, kMaxCopyPiece);
     // One buffer for every copy of the run, of the largest piece asked for;
     // not zero-filled, since only bytes read into it are written out.
@@ -122,11 +162,11 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
             return false;
         }
     }
-    seek_object(archive, entry.IX);
-    std::int32_t left = entry.LEN;
     while (left > 0) {
         std::int32_t piece = std::min(left, piece_bytes);
-        long got = dos::read(archive, buffer.get(), static_cast<unsigned long>(piece));
+        ssize_t got;
+        do got = ::pread(archive, buffer.get(), static_cast<std::size_t>(piece), at);
+        while (got < 0 && errno == EINTR);
         if (got != piece) {
             error = "the archive ends inside its data";
             return false;
@@ -135,6 +175,7 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
             error = "it cannot be written whole";
             return false;
         }
+        at += piece;
         left -= piece;
     }
     return true;

@@ -3,12 +3,23 @@
 // A name matches its entry exactly, else the first entry equal to it without
 // regard to case. An entry whose name is no plain file name, or whose data lie
 // outside the archive, is refused with a message; the other names still go.
+// Each output is written beside its name and put in its place when whole, so
+// a failure leaves the file that was there.
 // Exit codes: 0 every name extracted, 1 usage, 2 the archive cannot be read
 // or is no GOB, 3 a name was not found or refused, 4 an output failed.
+//
+// The work grows with the entries asked for, not with the archive: one walk
+// of the directory that stops once every name has its exact entry, a table of
+// the names asked for only, and per output one open, the copy inside the
+// kernel, one close.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "companions/args.hpp"
 #include "dark/dark.hpp"
@@ -16,40 +27,80 @@
 
 namespace {
 
-// The entries by name, made once for all the names asked for: the exact
-// name, and the name in upper case, each to the first entry that has it.
-class NameIndex {
+// The names asked for, and the entry each takes after one walk of the
+// directory: the first named exactly so, else the first equal to it without
+// regard to case.
+class Wanted {
   public:
-    explicit NameIndex(const dark::Directory& dir) {
-        exact_.reserve(dir.entries.size());
-        upper_.reserve(dir.entries.size());
-        for (std::size_t i = 0; i < dir.entries.size(); ++i) {
-            std::string name = dark::entry_name(dir.entries[i]);
-            upper_.emplace(dark::upper_name(name), static_cast<int>(i));
-            exact_.emplace(std::move(name), static_cast<int>(i));
+    Wanted(char** names, int count) : names_(static_cast<std::size_t>(count)) {
+        for (int i = 0; i < count; ++i) {
+            exact_[names[i]].push_back(i);
+            folded_[dark::upper_name(names[i])].push_back(i);
         }
+        without_exact_ = count;
     }
-    int find(const std::string& name) const {
-        auto at = exact_.find(name);
-        if (at != exact_.end()) return at->second;
-        at = upper_.find(dark::upper_name(name));
-        return at != upper_.end() ? at->second : -1;
+
+    // Takes note of the next entry of the directory; false once every name
+    // has its exact entry, when the rest of the walk can change nothing.
+    bool offer(const dark::GOB_INDEX_ENTRY& e) {
+        const std::string name = dark::entry_name(e);  // short: no allocation
+        if (auto at = exact_.find(name); at != exact_.end())
+            for (int i : at->second)
+                if (!names_[i].exact) {
+                    names_[i].exact = e;
+                    --without_exact_;
+                }
+        if (auto at = folded_.find(dark::upper_name(name)); at != folded_.end())
+            for (int i : at->second)
+                if (!names_[i].folded) names_[i].folded = e;
+        return without_exact_ > 0;
+    }
+
+    const dark::GOB_INDEX_ENTRY* entry(int i) const {
+        const Name& n = names_[static_cast<std::size_t>(i)];
+        return n.exact ? &*n.exact : n.folded ? &*n.folded : nullptr;
     }
 
   private:
-    std::unordered_map<std::string, int> exact_, upper_;
+    struct Name {
+        std::optional<dark::GOB_INDEX_ENTRY> exact, folded;
+    };
+    std::vector<Name> names_;
+    std::unordered_map<std::string, std::vector<int>> exact_, folded_;
+    int without_exact_ = 0;
 };
 
-// True when writing name would replace the archive being read (host path
-// archive_host); only a file that is already there can be it.
-bool is_archive(const std::string& name, const std::string& archive_host) {
-    if (!dos::exists(name)) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(dos::resolve(name), archive_host, ec) && !ec;
-}
+// Whether writing a name of the current directory would replace the archive
+// being read. Outputs are renamed over their names, so only the archive's own
+// directory entry can be lost: a name in its directory that folds to its
+// name, or, for an archive with other hard links, any name. Those alone are
+// compared with the archive on disk.
+class ArchiveGuard {
+  public:
+    ArchiveGuard(const std::string& archive_host, int archive) : host_(archive_host) {
+        struct stat here, there, self;
+        std::filesystem::path parent = std::filesystem::path(host_).parent_path();
+        same_dir_ = ::stat(".", &here) == 0 &&
+                    ::stat(parent.empty() ? "." : parent.c_str(), &there) == 0 &&
+                    here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+        linked_ = ::fstat(archive, &self) != 0 || self.st_nlink > 1;
+        folded_name_ = dark::upper_name(std::filesystem::path(host_).filename().string());
+    }
 
-// Entries are copied in pieces of 64 KiB: half the calls of 32 KiB pieces.
-// Pieces of 128 KiB and more measured slower, not faster, on a 64 MiB entry.
+    bool replaces(const std::string& name) const {
+        if (!linked_ && !(same_dir_ && dark::upper_name(name) == folded_name_)) return false;
+        if (!dos::exists(name)) return false;
+        std::error_code ec;
+        return std::filesystem::equivalent(dos::resolve(name), host_, ec) && !ec;
+    }
+
+  private:
+    std::string host_, folded_name_;
+    bool same_dir_ = false, linked_ = true;
+};
+
+// Where the kernel cannot copy, pieces of 64 KiB: half the calls of 32 KiB
+// pieces; pieces of 128 KiB and more measured slower on a 64 MiB entry.
 constexpr std::int32_t kPieceBytes = 1 << 16;
 
 }  // namespace
@@ -60,45 +111,46 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string archive = argv[1];
-    if (!dark::is_regular_file(archive)) {
-        std::fprintf(stderr, "pullfile: cannot open %s\n", archive.c_str());
-        return 2;
-    }
+    // Opening for reading takes regular files only.
     int f = dos::open(archive, dos::RDONLY | dos::BINARY);
     if (f < 0) {
         std::fprintf(stderr, "pullfile: cannot open %s\n", archive.c_str());
         return 2;
     }
+    Wanted wanted(argv + 2, argc - 2);
     dark::Directory dir;
-    if (!dark::read_directory(f, dir) || !dir.magic_ok) {
+    if (!dark::walk_directory(f, dir,
+                              [&](const dark::GOB_INDEX_ENTRY& e) { return wanted.offer(e); }) ||
+        !dir.magic_ok) {
         std::fprintf(stderr, "pullfile: %s is not a GOB archive\n", archive.c_str());
         dos::close(f);
         return 2;
     }
-    if (dir.MASTERN < 0 || static_cast<long>(dir.entries.size()) < dir.MASTERN)
-        std::fprintf(stderr, "pullfile: %s: the directory is damaged; %zu entries are readable\n",
-                     archive.c_str(), dir.entries.size());
+    if (dir.MASTERN < 0 ||
+        dark::readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size) < dir.MASTERN)
+        std::fprintf(
+            stderr, "pullfile: %s: the directory is damaged; %d entries are readable\n",
+            archive.c_str(),
+            static_cast<int>(dark::readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size)));
 
-    const NameIndex index(dir);
-    const std::string archive_host = dos::resolve(archive);
+    const ArchiveGuard guard(dos::resolve(archive), f);
     int result = 0;
     for (int i = 2; i < argc; ++i) {
-        const std::string wanted = argv[i];
-        int at = index.find(wanted);
-        if (at < 0) {
+        const dark::GOB_INDEX_ENTRY* found = wanted.entry(i - 2);
+        if (!found) {
             std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n",
-                         dark::escape_name(wanted).c_str(), archive.c_str());
+                         dark::escape_name(argv[i]).c_str(), archive.c_str());
             if (result == 0) result = 3;
             continue;
         }
-        const dark::GOB_INDEX_ENTRY& e = dir.entries[static_cast<std::size_t>(at)];
+        const dark::GOB_INDEX_ENTRY& e = *found;
         const std::string name = dark::entry_name(e);
         const char* refusal = nullptr;
         if (!dark::is_plain_name(e))
             refusal = "not a plain file name";
         else if (!dark::data_in_file(e, dir.file_size))
             refusal = "its data lie outside the archive";
-        else if (is_archive(name, archive_host))
+        else if (guard.replaces(name))
             refusal = "it would replace the archive itself";
         if (refusal) {
             std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
@@ -107,8 +159,6 @@ int main(int argc, char** argv) {
             continue;
         }
 
-        // Written beside the name and put in its place when whole: a failure
-        // leaves the file that was there.
         int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
         if (out < 0) {
             std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());

@@ -70,15 +70,25 @@ TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
     int in = dos::open((dir / "data.bin").string(), dos::RDONLY | dos::BINARY);
     ASSERT_GE(in, 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ix << " " << c.len << " " << c.piece);
-        const std::string out_name = (dir / "out.bin").string();
-        int out = dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
-        ASSERT_GE(out, 0);
-        std::string error;
-        EXPECT_TRUE(dark::copy_entry(in, entry(c.ix, c.len, "X"), out, error, c.piece)) << error;
-        dos::close(out);
-        EXPECT_EQ(test::read_bytes(dir / "out.bin"),
-                  std::vector<std::uint8_t>(bytes.begin() + c.ix, bytes.begin() + c.ix + c.len));
+        // A new file takes the copy inside the kernel; one opened for
+        // appending cannot, and gets the reads and writes of pieces.
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.ix << " " << c.len << " " << c.piece << (append ? " append" : ""));
+            const std::string out_name = (dir / "out.bin").string();
+            test::write_file(out_name, "");
+            int out =
+                append ? dos::open(out_name, dos::WRONLY | dos::APPEND | dos::BINARY)
+                       : dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+            ASSERT_GE(out, 0);
+            std::string error;
+            EXPECT_TRUE(dark::copy_entry(in, entry(c.ix, c.len, "X"), out, error, c.piece))
+                << error;
+            dos::close(out);
+            EXPECT_EQ(
+                test::read_bytes(dir / "out.bin"),
+                std::vector<std::uint8_t>(bytes.begin() + c.ix, bytes.begin() + c.ix + c.len));
+        }
     }
     int out = dos::open((dir / "short.bin").string(), dos::WRONLY | dos::CREAT | dos::BINARY);
     ASSERT_GE(out, 0);
