@@ -194,7 +194,7 @@ void make_install(const fs::path& root, const fs::path& bin,
                "[INSTALLED]\r\nDIR=C:\\DARK\r\n"
                "[BRELK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n"
                "[DOS-DRIVES]\r\nC=../c\r\n");
-    for (const char* tool : {"brelk", "arclist", "pullfile", "arcbuild"})
+    for (const char* tool : {"brelk", "arclist", "pullfile", "arcbuild", "bundler"})
         fs::create_symlink(bin / tool, brelk / tool);
     write_gob(game / "dark.gob", dark_entries);
     write_gob(game / "textures.gob", {{"WALL.BM", 4128, 11}});

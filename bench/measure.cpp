@@ -41,17 +41,27 @@ Series repeat(int runs, const Side& side) {
 
 void side_by_side(int runs, const Side& ours, const Side& theirs, Series& ours_out,
                   Series& theirs_out) {
-    once(ours, nullptr);
-    once(theirs, nullptr);
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            once(ours, &ours_out);
-            once(theirs, &theirs_out);
-        } else {
-            once(theirs, &theirs_out);
-            once(ours, &ours_out);
+    std::vector<Series> r = rounds(runs, {&ours, &theirs});
+    ours_out = r[0];
+    theirs_out = r[1];
+}
+
+std::vector<Series> rounds(int runs, const std::vector<const Side*>& sides) {
+    std::vector<Series> out(sides.size());
+    for (const Side* s : sides) once(*s, nullptr);
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            std::size_t at = (k + static_cast<std::size_t>(i)) % sides.size();
+            once(*sides[at], &out[at]);
         }
-    }
+    return out;
+}
+
+double paired_ratio(const Series& a, const Series& b) {
+    Series ratios;
+    for (std::size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i)
+        if (b.seconds[i] > 0) ratios.seconds.push_back(a.seconds[i] / b.seconds[i]);
+    return ratios.median();
 }
 
 }  // namespace bench

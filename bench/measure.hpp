@@ -30,5 +30,11 @@ Series repeat(int runs, const Side& side);
 // Both sides, one run of each in turn, the one going first changing each time.
 void side_by_side(int runs, const Side& ours, const Side& theirs, Series& ours_out,
                   Series& theirs_out);
+// Every side once a round, in an order that turns each round; one untimed
+// round first. The i-th runs of all series come from the same round.
+std::vector<Series> rounds(int runs, const std::vector<const Side*>& sides);
+// The median of a's time over b's, run by run of the same round: a figure
+// that a disturbance of one round moves little.
+double paired_ratio(const Series& a, const Series& b);
 
 }  // namespace bench

@@ -1,13 +1,22 @@
-// bench_table --build DIR --source DIR [--runs N] [--only NAME] [--keep]:
-// measures the built programs against common tools side by side, several
-// runs each, and prints one table of medians, ratios, marks and peak memory.
-// --only runs one measurement ("pullfile", "full extraction", "arcbuild",
-// "TEXIN", "menus and list picker", "TEXLOOK"); --keep leaves the data.
+// bench_table --build DIR --source DIR [--runs N] [--quick] [--only NAME]
+//             [--sizes N,N,...] [--keep]:
+// measures the built programs against the limit (what the machine does for
+// the same job at its fastest: /bin/true, cp, a C extractor, tar) and
+// against peers (Pillow, ImageMagick), runs of all sides in alternating
+// rounds; each figure is the median of the ratios of runs of one round.
+// --only runs one group: start, textures, pullfile, extraction (with the
+// archive rows at 64000 entries), screen. --sizes sets the entry counts of
+// the full extraction (1000,4000,16000,64000,128000). --quick: 3 rounds,
+// extraction up to 16000 entries, a 64 MiB entry for pullfile. --keep
+// leaves the data.
 //
 // Everything it makes lies in one temporary directory below $TMPDIR (or
-// /tmp), removed at the end, also after a failure or an interrupt.
+// /tmp), removed at the end, also after a failure or an interrupt. Outputs
+// of a run are removed, and the disk synced, before the next run, outside
+// the timing, on both sides alike.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -54,14 +63,16 @@ struct TempRoot {
 struct Options {
     fs::path build, source;
     int runs = 7;
-    std::string only;   // one measurement by name, for profiling
+    std::string only;  // one group by name
+    std::vector<int> sizes = {1000, 4000, 16000, 64000, 128000};
+    std::uint32_t big_entry = 1u << 30;
     bool keep = false;  // leave the temporary directory for a look
 };
 
 // ---- The table -------------------------------------------------------------------
 
 struct Row {
-    std::string what, ours, theirs, figure, mark, verdict, peak;
+    std::string what, ours, theirs, figure, mark, verdict, peak, peak_verdict;
 };
 
 std::string ms(double seconds) {
@@ -79,66 +90,100 @@ std::string mib(long kib) {
     return number(kib / 1024.0, "%.1f");
 }
 
-void print_table(const std::vector<Row>& rows, int runs) {
+void print_table(const std::vector<Row>& rows, const Options& o) {
     long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
     std::printf(
-        "BRELK benchmarks: cores (nproc) %ld; medians of %d runs each (%d for pullfile and "
-        "TEXLOOK), side by side\n\n",
-        cores, runs, 2 * runs);
-    const char* head[] = {
-        "measure", "ours", "against", "figure", "mark", "", "peak MiB ours / against"};
-    std::size_t w[7] = {};
-    auto fit = [&](const Row& r) {
-        const std::string* cells[] = {&r.what, &r.ours,    &r.theirs, &r.figure,
-                                      &r.mark, &r.verdict, &r.peak};
-        for (int i = 0; i < 7; ++i) w[i] = std::max(w[i], cells[i]->size());
+        "BRELK benchmarks: cores (nproc) %ld, load %.0f; %d rounds a row, each figure the median "
+        "of the ratios within a round\n\n",
+        cores, load[0], o.runs);
+    Row h{"measure", "ours", "against", "figure", "mark", "", "peak MiB ours / against", ""};
+    std::size_t w[8] = {};
+    auto cells = [](const Row& r) {
+        return std::vector<const std::string*>{&r.what, &r.ours,    &r.theirs, &r.figure,
+                                               &r.mark, &r.verdict, &r.peak,   &r.peak_verdict};
     };
-    Row h{head[0], head[1], head[2], head[3], head[4], head[5], head[6]};
-    fit(h);
-    for (const Row& r : rows) fit(r);
+    for (const Row* r : {&h}) {
+        auto c = cells(*r);
+        for (int i = 0; i < 8; ++i) w[i] = std::max(w[i], c[i]->size());
+    }
+    for (const Row& r : rows) {
+        auto c = cells(r);
+        for (int i = 0; i < 8; ++i) w[i] = std::max(w[i], c[i]->size());
+    }
     auto print = [&](const Row& r) {
-        std::printf("%-*s  %*s  %*s  %*s  %-*s  %-*s  %s\n", int(w[0]), r.what.c_str(), int(w[1]),
-                    r.ours.c_str(), int(w[2]), r.theirs.c_str(), int(w[3]), r.figure.c_str(),
-                    int(w[4]), r.mark.c_str(), int(w[5]), r.verdict.c_str(), r.peak.c_str());
+        std::printf("%-*s  %*s  %*s  %*s  %-*s  %-*s  %*s  %s\n", int(w[0]), r.what.c_str(),
+                    int(w[1]), r.ours.c_str(), int(w[2]), r.theirs.c_str(), int(w[3]),
+                    r.figure.c_str(), int(w[4]), r.mark.c_str(), int(w[5]), r.verdict.c_str(),
+                    int(w[6]), r.peak.c_str(), r.peak_verdict.c_str());
     };
     print(h);
-    std::size_t total = 12;
+    std::size_t total = 14;
     for (std::size_t x : w) total += x;
     std::printf("%s\n", std::string(total, '-').c_str());
     for (const Row& r : rows) print(r);
     std::printf(
-        "\nfull extraction: BRELK from start to exit, a first extraction (no tree left to "
+        "\nours / against: medians of the times; figure: median of ours / against within a round "
+        "(x: against / ours);\n"
+        "full extraction: BRELK [F] [X] from start to exit, a first extraction (no tree left to "
         "delete);\n"
-        "TEXLOOK: from start until its first key wait ends it (an empty key script);\n"
-        "peak memory: the largest resident set of the process and the children it waited for.\n");
+        "start to first key wait: an empty key script ends the program at its first key wait;\n"
+        "peak memory: the largest resident set of the process and the children it waited for; "
+        "mark: within 2 times the peer's.\n");
 }
 
 Row failed(const std::string& what, const std::exception& e) {
-    return {what, "", "", "", "", std::string("FAILED: ") + e.what(), ""};
+    return {what, "", "", "", "", std::string("FAILED: ") + e.what(), "", ""};
 }
 
+std::string peak(const Series& ours, const Series& theirs) {
+    return mib(ours.peak_kib) + " / " + mib(theirs.peak_kib);
+}
+std::string peak_mark(const Series& ours, const Series& theirs) {
+    return ours.peak_kib <= 2 * theirs.peak_kib ? "met" : "MISSED";
+}
+
+enum class Memory { Mark, Column };
+
 // ours / theirs against a largest allowed ratio.
-Row ratio_row(const std::string& what, const Series& ours, const Series& theirs, double limit) {
-    double r = ours.median() / theirs.median();
+Row ratio_row(const std::string& what, const Series& ours, const Series& theirs, double limit,
+              Memory memory = Memory::Column) {
+    double r = paired_ratio(ours, theirs);
     return {what,
             ms(ours.median()),
             ms(theirs.median()),
             number(r, "%.2f"),
             "<= " + number(limit, "%.2f"),
             r <= limit ? "met" : "MISSED",
-            mib(ours.peak_kib) + " / " + mib(theirs.peak_kib)};
+            peak(ours, theirs),
+            memory == Memory::Mark ? peak_mark(ours, theirs) : ""};
 }
 
 // theirs / ours against a smallest required speed-up.
-Row speedup_row(const std::string& what, const Series& ours, const Series& theirs, double limit) {
-    double r = theirs.median() / ours.median();
+Row speedup_row(const std::string& what, const Series& ours, const Series& theirs, double limit,
+                Memory memory = Memory::Column) {
+    double r = paired_ratio(theirs, ours);
     return {what,
             ms(ours.median()),
             ms(theirs.median()),
             number(r, "%.1fx"),
             ">= " + number(limit, "%.0fx"),
             r >= limit ? "met" : "MISSED",
-            mib(ours.peak_kib) + " / " + mib(theirs.peak_kib)};
+            peak(ours, theirs),
+            memory == Memory::Mark ? peak_mark(ours, theirs) : ""};
+}
+
+// A ratio shown without a mark.
+Row printed_row(const std::string& what, const Series& ours, const Series& theirs) {
+    return {what,
+            ms(ours.median()),
+            ms(theirs.median()),
+            number(paired_ratio(ours, theirs), "%.2f"),
+            "(printed)",
+            "",
+            peak(ours, theirs),
+            ""};
 }
 
 // An absolute time against a limit in milliseconds; no reference program.
@@ -149,7 +194,8 @@ Row time_row(const std::string& what, double seconds, double limit_ms, const std
             ms(seconds),
             "< " + number(limit_ms, "%g") + " ms",
             seconds * 1000 < limit_ms ? "met" : "MISSED",
-            peak};
+            peak,
+            ""};
 }
 
 // ---- Common settings of every child --------------------------------------------
@@ -161,11 +207,12 @@ std::map<std::string, std::optional<std::string>> quiet_env() {
             {"BRELK_RECORD", std::nullopt}};
 }
 
-Side side(std::vector<std::string> argv, const fs::path& cwd) {
+Side side(std::vector<std::string> argv, const fs::path& cwd, int expect = 0) {
     Side s;
     s.spawn.argv = std::move(argv);
     s.spawn.cwd = cwd.string();
     s.spawn.env = quiet_env();
+    s.expect = expect;
     return s;
 }
 
@@ -197,139 +244,246 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
     return fa.eof() && fb.eof();
 }
 
-// ---- The measurements ----------------------------------------------------------
+std::string size_name(std::uint32_t bytes) {
+    return bytes >= (1u << 30) ? std::to_string(bytes >> 30) + " GiB"
+                               : std::to_string(bytes >> 20) + " MiB";
+}
+
+// ---- Start-up -------------------------------------------------------------------
+
+std::vector<Row> bench_start(const Options& o, const fs::path& tmp) {
+    fs::path dir = tmp / "start";
+    fs::create_directories(dir);
+    write_text(dir / "BRELK.INI", "[TEXLOOK-BGI]\r\n.BGI=SVGA256\r\nMODE=4\r\n");
+    write_file(dir / "game.pal", make_palette(3));
+    write_bm(dir / "tex.bm", 256, 512, 6);
+    fs::path install = dir / "install";
+    make_install(install, o.build / "bin", many_entries(20, 64, 512));
+
+    Side texin = side({(o.build / "bin" / "texin").string()}, dir, 10);
+    Side pilotfix = side({(o.build / "bin" / "pilotfix").string()}, dir, 10);
+    Side truth = side({"/bin/true"}, dir);
+    // An empty key script ends the program (exit code 99) at its first key
+    // wait, once the screen is drawn.
+    Side texlook = side({(o.build / "bin" / "texlook").string(), "tex.bm", "game.pal"}, dir, 99);
+    texlook.spawn.env["BRELK_KEYS"] = "";
+    Side brelk = side({(install / "brelk" / "brelk").string()}, install / "brelk", 99);
+    brelk.spawn.env["BRELK_KEYS"] = "";
+    auto r = rounds(2 * o.runs, {&texin, &pilotfix, &truth, &texlook, &brelk});
+    return {
+        ratio_row("texin usage line / pilotfix usage line", r[0], r[1], 1.5, Memory::Mark),
+        printed_row("texin usage line / /bin/true", r[0], r[2]),
+        ratio_row("TEXLOOK headless, start to first key wait / texin usage", r[3], r[0], 3,
+                  Memory::Mark),
+        ratio_row("BRELK headless, start to first key wait / texin usage", r[4], r[0], 3,
+                  Memory::Mark),
+    };
+}
+
+// ---- Textures -------------------------------------------------------------------
+
+// Pillow's quantize onto the game palette (6-bit levels times 4), no dither.
+const char kPillow[] =
+    "import sys\n"
+    "from PIL import Image\n"
+    "pal = open(sys.argv[2], 'rb').read()\n"
+    "p = Image.new('P', (1, 1))\n"
+    "p.putpalette([c * 4 for c in pal])\n"
+    "Image.open(sys.argv[1]).convert('RGB').quantize(palette=p, "
+    "dither=Image.Dither.NONE).save(sys.argv[3])\n";
+
+std::vector<Row> bench_textures(const Options& o, const fs::path& tmp) {
+    fs::path dir = tmp / "tex";
+    fs::create_directories(dir);
+    write_text(dir / "BRELK.INI", "[TEXOUT-RGB]\r\nR=1\r\nG=1\r\nB=1\r\n");
+    std::vector<std::uint8_t> pal = make_palette(3);
+    write_file(dir / "game.pal", pal);
+    write_palette_bmp(dir / "remap.bmp", pal);
+    write_bmp8(dir / "in.bmp", 256, 512, 5);
+    write_bm(dir / "tex.bm", 256, 512, 6);
+    write_bmp8(dir / "big.bmp", 1024, 1024, 7);
+    write_text(dir / "quantize.py", kPillow);
+    // The large picture as PNG, made by Pillow itself outside the timing.
+    Side to_png = side({"/usr/bin/python3", "-c",
+                        "import sys\nfrom PIL import Image\n"
+                        "Image.open('big.bmp').convert('RGB').save('big.png')\n"},
+                       dir);
+    if (run(to_png.spawn).status != 0) throw std::runtime_error("Pillow cannot write big.png");
+
+    const std::string bin = (o.build / "bin").string();
+    auto removing = [&](Side s, const char* output) {
+        s.prepare = [dir, output] { remove_path(dir / output); };
+        return s;
+    };
+    Side texin = removing(side({bin + "/texin", "in.bmp", "game.pal", "out.bm"}, dir), "out.bm");
+    Side texin_cp = removing(side({"/usr/bin/cp", "in.bmp", "cp.bmp"}, dir), "cp.bmp");
+    Side texout =
+        removing(side({bin + "/texout", "tex.bm", "game.pal", "out.bmp"}, dir), "out.bmp");
+    Side texout_cp = removing(side({"/usr/bin/cp", "tex.bm", "cp.bm"}, dir), "cp.bm");
+    Side pillow = removing(
+        side({"/usr/bin/python3", "quantize.py", "in.bmp", "game.pal", "pil.bmp"}, dir), "pil.bmp");
+    Side convert = removing(
+        side({"/usr/bin/convert", "in.bmp", "+dither", "-remap", "remap.bmp", "BMP3:conv.bmp"},
+             dir),
+        "conv.bmp");
+    std::vector<Row> rows;
+    auto r = rounds(o.runs, {&texin, &texin_cp, &texout, &texout_cp, &pillow, &convert});
+    std::error_code ec;
+    if (fs::file_size(dir / "out.bm", ec) != 32 + 256 * 512 || ec)
+        throw std::runtime_error("TEXIN wrote no whole BM");
+    rows.push_back(ratio_row("TEXIN 256 x 512 BMP / cp of it", r[0], r[1], 1.5));
+    rows.push_back(ratio_row("TEXOUT 256 x 512 BM / cp of it", r[2], r[3], 1.5, Memory::Mark));
+    rows.push_back(speedup_row("TEXIN 256 x 512 BMP / Pillow quantize (speed-up)", r[0], r[4], 5));
+    rows.push_back(speedup_row("TEXIN 256 x 512 BMP / convert -remap (speed-up)", r[0], r[5], 5));
+    check_interrupt();
+    try {
+        Side big = removing(side({bin + "/texin", "big.png", "game.pal", "big.bm"}, dir), "big.bm");
+        Side big_pillow = removing(
+            side({"/usr/bin/python3", "quantize.py", "big.png", "game.pal", "bigpil.bmp"}, dir),
+            "bigpil.bmp");
+        auto b = rounds(o.runs, {&big, &big_pillow});
+        if (fs::file_size(dir / "big.bm", ec) != 32 + 1024 * 1024 || ec)
+            throw std::runtime_error("TEXIN wrote no whole BM of big.png");
+        rows.push_back(speedup_row("TEXIN 1024 x 1024 PNG / Pillow quantize (speed-up)", b[0], b[1],
+                                   5, Memory::Mark));
+    } catch (const std::exception& e) {
+        rows.push_back(failed("TEXIN 1024 x 1024 PNG / Pillow quantize (speed-up)", e));
+    }
+    return rows;
+}
+
+// ---- pullfile of one large entry ------------------------------------------------
 
 Row bench_pullfile(const Options& o, const fs::path& tmp) {
-    const std::uint32_t size = 64u << 20;
+    const std::uint32_t size = o.big_entry;
     fs::path dir = tmp / "pull";
     fs::create_directories(dir / "ours");
-    fs::create_directories(dir / "dd");
+    fs::create_directories(dir / "cp");
     fs::path archive = dir / "big.gob";
-    std::uint32_t offset = write_gob(archive, {{"BIG.DAT", size, 64}}).at(0);
+    write_gob(archive, {{"BIG.DAT", size, 64}});
+    const std::string pullfile = (o.build / "bin" / "pullfile").string();
+    // The same bytes as a file of their own, for cp: pullfile's output.
+    if (run(side({pullfile, archive.string(), "BIG.DAT"}, dir).spawn).status != 0)
+        throw std::runtime_error("pullfile cannot extract BIG.DAT");
+    fs::rename(dir / "BIG.DAT", dir / "source.dat");
 
-    Side ours =
-        side({(o.build / "bin" / "pullfile").string(), archive.string(), "BIG.DAT"}, dir / "ours");
+    Side ours = side({pullfile, archive.string(), "BIG.DAT"}, dir / "ours");
     ours.prepare = [&] { remove_path(dir / "ours" / "BIG.DAT"); };
-    Side dd =
-        side({"/usr/bin/dd", "if=" + archive.string(), "of=" + (dir / "dd" / "BIG.DAT").string(),
-              "bs=32k", "iflag=skip_bytes,count_bytes", "skip=" + std::to_string(offset),
-              "count=" + std::to_string(size)},
-             dir);
-    dd.prepare = [&] { remove_path(dir / "dd" / "BIG.DAT"); };
-    Series a, b;
-    side_by_side(2 * o.runs, ours, dd, a, b);
-    if (!same_bytes(dir / "ours" / "BIG.DAT", dir / "dd" / "BIG.DAT"))
-        throw std::runtime_error("pullfile and dd wrote different bytes");
+    Side cp = side({"/usr/bin/cp", (dir / "source.dat").string(), "BIG.DAT"}, dir / "cp");
+    cp.prepare = [&] { remove_path(dir / "cp" / "BIG.DAT"); };
+    auto r = rounds(o.runs, {&ours, &cp});
+    if (!same_bytes(dir / "ours" / "BIG.DAT", dir / "cp" / "BIG.DAT"))
+        throw std::runtime_error("pullfile and cp wrote different bytes");
     remove_path(dir);
-    return ratio_row("pullfile, one 64 MiB entry / dd bs=32k", a, b, 1.10);
+    return ratio_row("pullfile, one " + size_name(size) + " entry / cp of it", r[0], r[1], 1.10,
+                     Memory::Mark);
 }
+
+// ---- The full extraction, and the archives made again from its tree -------------
 
 struct Install {
     fs::path root, brelk, gox, gom;
     std::vector<EntrySpec> entries;
 };
 
-Row bench_extraction(const Options& o, const fs::path& tmp, Install& in) {
-    in.root = tmp / "install";
-    in.brelk = in.root / "brelk";
-    in.entries = many_entries(4000, 64, 8192);
-    make_install(in.root, o.build / "bin", in.entries);
-
-    Side ours = side({(in.brelk / "brelk").string()}, in.brelk);
-    ours.spawn.env["BRELK_KEYS"] = "f x {Enter} {Esc} {Esc} {Esc}";
-    // A first extraction: no tree of an earlier run is left to delete.
-    ours.prepare = [&] {
-        for (const auto& e : fs::directory_iterator(in.brelk / "gobdata"))
-            if (e.is_directory()) remove_path(e.path());
-    };
-    fs::path copy = in.root / "copy";
-    Side cp = side({"/usr/bin/cp", "-r", "", copy.string()}, in.root);
-    cp.prepare = [&] {
-        remove_path(copy);
-        cp.spawn.argv[2] = find_nocase(in.brelk / "gobdata", "DARK.GOX").string();
-    };
-    Series a, b;
-    side_by_side(o.runs, ours, cp, a, b);
-
-    in.gox = find_nocase(in.brelk / "gobdata", "DARK.GOX");
-    in.gom = find_nocase(in.brelk / "gobdata", "DARK.GOM");
+void check_tree(const fs::path& dir, const std::vector<EntrySpec>& entries, const char* who) {
     std::size_t files = 0;
-    for (const auto& e : in.entries) {
+    for (const auto& e : fs::directory_iterator(dir)) (void)e, ++files;
+    for (const auto& e : entries) {
         std::error_code ec;
-        if (fs::file_size(in.gox / e.name, ec) != e.size || ec)
-            throw std::runtime_error("the extraction lacks " + e.name);
-        ++files;
+        if (fs::file_size(dir / e.name, ec) != e.size || ec)
+            throw std::runtime_error(std::string(who) + "'s extraction lacks " + e.name);
     }
-    if (files != 4000) throw std::runtime_error("the extraction is not whole");
-    remove_path(copy);
-    return ratio_row("full extraction [F] [X], 4000 entries / cp -r", a, b, 1.5);
+    if (files != entries.size()) throw std::runtime_error(std::string(who) + ": extra files");
 }
 
-Row bench_arcbuild(const Options& o, const Install& in) {
+std::vector<Row> bench_archives(const Options& o, const Install& in) {
+    const std::string n = std::to_string(in.entries.size());
     fs::path log = in.root / "arcbuild.log";
-    Side ours = side({(in.brelk / "arcbuild").string(), "gobdata\\" + in.gom.filename().string()},
-                     in.brelk);
-    ours.spawn.out = log.string();
-    ours.prepare = [&] {
+    Side arcbuild = side(
+        {(in.brelk / "arcbuild").string(), "gobdata\\" + in.gom.filename().string()}, in.brelk);
+    arcbuild.spawn.out = log.string();
+    arcbuild.prepare = [&] {
         for (const auto& e : fs::directory_iterator(in.brelk / "gobdata")) {
             std::string ext = e.path().extension().string();
             if (ext.size() == 4 && std::toupper(static_cast<unsigned char>(ext[3])) == 'B')
                 remove_path(e.path());
         }
     };
-    fs::path joined = in.root / "cat.out";
-    std::vector<std::string> argv{"/usr/bin/cat"};
-    for (const auto& e : in.entries) argv.push_back(e.name);
-    Side cat = side(argv, in.gox);
-    cat.spawn.out = joined.string();
-    Series a, b;
-    side_by_side(o.runs, ours, cat, a, b);
-    return ratio_row("arcbuild of that tree / cat of its files", a, b, 1.2);
+    fs::path bundle = in.root / "bundle.gob";
+    Side bundler =
+        side({(o.build / "bin" / "bundler").string(), in.gox.string(), bundle.string()}, in.root);
+    bundler.prepare = [&] { remove_path(bundle); };
+    fs::path tar_out = in.root / "tree.tar";
+    Side tar = side({"/usr/bin/tar", "cf", tar_out.string(), "-C", in.gox.string(), "."}, in.root);
+    tar.prepare = [&] { remove_path(tar_out); };
+    auto r = rounds(o.runs, {&arcbuild, &bundler, &tar});
+    return {
+        ratio_row("arcbuild of the " + n + "-entry tree / tar cf of it", r[0], r[2], 1.1,
+                  Memory::Mark),
+        ratio_row("bundler of the " + n + "-entry tree / tar cf of it", r[1], r[2], 1.1,
+                  Memory::Mark),
+    };
 }
 
-struct Textures {
-    fs::path dir;
-};
+std::vector<Row> bench_extraction(const Options& o, const fs::path& tmp, int n, bool largest,
+                                  bool archives) {
+    Install in;
+    in.root = tmp / ("install" + std::to_string(n));
+    in.brelk = in.root / "brelk";
+    in.entries = many_entries(n, 64, 4096);
+    make_install(in.root, o.build / "bin", in.entries);
 
-Textures make_textures(const fs::path& tmp) {
-    Textures t{tmp / "tex"};
-    fs::create_directories(t.dir);
-    write_text(t.dir / "BRELK.INI",
-               "[TEXOUT-RGB]\r\nR=1\r\nG=1\r\nB=1\r\n"
-               "[TEXLOOK-BGI]\r\n.BGI=SVGA256\r\nMODE=4\r\n");
-    std::vector<std::uint8_t> pal = make_palette(3);
-    write_file(t.dir / "game.pal", pal);
-    write_palette_bmp(t.dir / "remap.bmp", pal);
-    write_bmp8(t.dir / "in.bmp", 256, 512, 5);
-    write_bm(t.dir / "tex.bm", 256, 512, 6);
-    return t;
+    Side ours = side({(in.brelk / "brelk").string()}, in.brelk);
+    ours.spawn.env["BRELK_KEYS"] = "f x {Enter} {Esc} {Esc} {Esc}";
+    ours.spawn.timeout_s = 1800;
+    // A first extraction: no tree of an earlier run is left to delete.
+    ours.prepare = [&] {
+        for (const auto& e : fs::directory_iterator(in.brelk / "gobdata"))
+            if (e.is_directory()) remove_path(e.path());
+    };
+    fs::path c_out = in.root / "c_out";
+    Side extractor = side({(o.build / "bench" / "bench_extract").string(),
+                           (in.root / "c" / "DARK" / "dark.gob").string(), c_out.string()},
+                          in.root);
+    extractor.spawn.timeout_s = 1800;
+    extractor.prepare = [&] {
+        remove_path(c_out);
+        fs::create_directory(c_out);
+    };
+    fs::path copy = in.root / "copy";
+    Side cp = side({"/usr/bin/cp", "-r", "", copy.string()}, in.root);
+    cp.spawn.timeout_s = 1800;
+    cp.prepare = [&] {
+        remove_path(copy);
+        cp.spawn.argv[2] = find_nocase(in.brelk / "gobdata", "DARK.GOX").string();
+    };
+    // The largest sizes take fewer rounds; each is long enough to be steady.
+    int runs = n >= 64000 ? std::max(3, o.runs / 2) : o.runs;
+    // cp -r needs the tree of a first extraction before its first round.
+    ours.prepare();
+    if (run(ours.spawn).status != 0) throw std::runtime_error("the first extraction failed");
+    auto r = rounds(runs, {&ours, &extractor, &cp});
+
+    in.gox = find_nocase(in.brelk / "gobdata", "DARK.GOX");
+    in.gom = find_nocase(in.brelk / "gobdata", "DARK.GOM");
+    check_tree(in.gox, in.entries, "BRELK");
+    check_tree(c_out, in.entries, "the extractor");
+    remove_path(copy);
+    remove_path(c_out);
+    const std::string what = "full extraction [F] [X], " + std::to_string(n) + " entries";
+    std::vector<Row> rows = {
+        ratio_row(what + " / C extractor", r[0], r[1], 1.2,
+                  largest ? Memory::Mark : Memory::Column),
+        printed_row(what + " / cp -r", r[0], r[2]),
+    };
+    if (archives) {
+        check_interrupt();
+        for (Row& row : bench_archives(o, in)) rows.push_back(row);
+    }
+    if (!o.keep) remove_path(in.root);
+    return rows;
 }
-
-Row bench_texin(const Options& o, const Textures& t) {
-    Side ours = side({(o.build / "bin" / "texin").string(), "in.bmp", "game.pal", "out.bm"}, t.dir);
-    ours.prepare = [&] { remove_path(t.dir / "out.bm"); };
-    Side im = side(
-        {"/usr/bin/convert", "in.bmp", "+dither", "-remap", "remap.bmp", "BMP3:conv.bmp"}, t.dir);
-    im.prepare = [&] { remove_path(t.dir / "conv.bmp"); };
-    Series a, b;
-    side_by_side(o.runs, ours, im, a, b);
-    std::error_code ec;
-    if (fs::file_size(t.dir / "out.bm", ec) != 32 + 256 * 512 || ec)
-        throw std::runtime_error("TEXIN wrote no whole BM");
-    return speedup_row("TEXIN 256 x 512 BMP / convert -remap (speed-up)", a, b, 5);
-}
-
-Row bench_texlook(const Options& o, const Textures& t) {
-    Side look = side({(o.build / "bin" / "texlook").string(), "tex.bm", "game.pal"}, t.dir);
-    // An empty key script ends TEXLOOK (exit code 99) at its first key wait,
-    // once the frame is drawn and presented.
-    look.spawn.env["BRELK_KEYS"] = "";
-    look.expect = 99;
-    Series s = repeat(2 * o.runs, look);
-    return time_row("TEXLOOK 256 x 512 BM, start to first key wait", s.median(), 50,
-                    mib(s.peak_kib));
-}
-
 // A benchmark's time in seconds from bench_screen's JSON output: the median
 // of its repetitions, or its one result when it ran once.
 double json_median(const std::string& json, const std::string& name) {
@@ -381,8 +535,19 @@ std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
                  0.5, peak),
         {"list picker start, 4000-line list to first page",
          ms(json_median(json, "BM_ListpickOpen")), "", ms(json_median(json, "BM_ListpickOpen")),
-         "(no mark)", "", peak},
+         "(no mark)", "", peak, ""},
     };
+}
+
+std::vector<int> parse_sizes(const std::string& text) {
+    std::vector<int> sizes;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        int n = std::atoi(item.c_str());
+        if (n <= 0) throw std::runtime_error("--sizes wants counts such as 1000,4000");
+        sizes.push_back(n);
+    }
+    return sizes;
 }
 
 Options parse(int argc, char** argv) {
@@ -401,12 +566,18 @@ Options parse(int argc, char** argv) {
             o.runs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--only")
             o.only = value();
-        else if (a == "--keep")
+        else if (a == "--sizes")
+            o.sizes = parse_sizes(value());
+        else if (a == "--quick") {
+            o.runs = 3;
+            o.sizes = {1000, 4000, 16000};
+            o.big_entry = 64u << 20;
+        } else if (a == "--keep")
             o.keep = true;
         else
-            throw std::runtime_error(
-                "unknown argument " + a +
-                " (--build DIR --source DIR [--runs N] [--only NAME] [--keep])");
+            throw std::runtime_error("unknown argument " + a +
+                                     " (--build DIR --source DIR [--runs N] [--quick] [--only "
+                                     "NAME] [--sizes N,N,...] [--keep])");
     }
     if (o.build.empty()) throw std::runtime_error("--build DIR is needed");
     return o;
@@ -429,45 +600,37 @@ int main(int argc, char** argv) {
         TempRoot tmp;
         tmp.keep = o.keep;
         if (o.keep) std::fprintf(stderr, "keeping %s\n", tmp.path.c_str());
-        auto step = [&](const char* what, auto&& measure) {
-            // arcbuild works on the tree that the full extraction made.
-            bool wanted = o.only.empty() || o.only == what ||
-                          (o.only == "arcbuild" && std::string(what) == "full extraction");
-            if (!wanted) return;
-            std::fprintf(stderr, "measuring %s...\n", what);
+        auto step = [&](const std::string& what, const std::string& group, auto&& measure) {
+            if (!o.only.empty() && o.only != group) return;
+            std::fprintf(stderr, "measuring %s...\n", what.c_str());
             try {
-                measure();
+                for (Row& r : measure()) rows.push_back(r);
             } catch (const std::exception& e) {
                 check_interrupt();
                 rows.push_back(failed(what, e));
             }
             check_interrupt();
         };
-        step("pullfile", [&] { rows.push_back(bench_pullfile(o, tmp.path)); });
-        Install in;
-        bool extracted = false;
-        step("full extraction", [&] {
-            rows.push_back(bench_extraction(o, tmp.path, in));
-            extracted = true;
-        });
-        step("arcbuild", [&] {
-            if (!extracted) throw std::runtime_error("no extracted tree to build from");
-            rows.push_back(bench_arcbuild(o, in));
-        });
-        if (!o.keep) remove_path(in.root);
-        Textures t = make_textures(tmp.path);
-        step("TEXIN", [&] { rows.push_back(bench_texin(o, t)); });
-        step("menus and list picker", [&] {
-            for (Row& r : bench_screen(o, tmp.path)) rows.push_back(r);
-        });
-        step("TEXLOOK", [&] { rows.push_back(bench_texlook(o, t)); });
+        step("start-up", "start", [&] { return bench_start(o, tmp.path); });
+        step("textures", "textures", [&] { return bench_textures(o, tmp.path); });
+        step("pullfile", "pullfile", [&] { return std::vector<Row>{bench_pullfile(o, tmp.path)}; });
+        // The archive rows work on the tree of 64000 entries (or the largest below it).
+        int archive_size = 0;
+        for (int n : o.sizes)
+            if (n <= 64000) archive_size = std::max(archive_size, n);
+        const int largest = *std::max_element(o.sizes.begin(), o.sizes.end());
+        for (int n : o.sizes)
+            step("full extraction, " + std::to_string(n) + " entries", "extraction",
+                 [&] { return bench_extraction(o, tmp.path, n, n == largest, n == archive_size); });
+        step("menus and list picker", "screen", [&] { return bench_screen(o, tmp.path); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         return 1;
     }
-    print_table(rows, o.runs);
+    print_table(rows, o);
     bool all = true;
     for (const Row& r : rows)
-        all = all && r.verdict != "MISSED" && r.verdict.rfind("FAILED", 0) != 0;
+        all = all && r.verdict != "MISSED" && r.peak_verdict != "MISSED" &&
+              r.verdict.rfind("FAILED", 0) != 0;
     return all ? 0 : 2;
 }
