@@ -66,8 +66,6 @@ fs::path program(const std::string& name) {
     return fs::path(BRELK_BIN_DIR) / name;
 }
 
-namespace {
-
 std::vector<std::string> child_environment(const RunOptions& options) {
     std::map<std::string, std::optional<std::string>> env;
     for (char** e = environ; *e; ++e) {
@@ -84,8 +82,6 @@ std::vector<std::string> child_environment(const RunOptions& options) {
         if (value) out.push_back(key + "=" + *value);
     return out;
 }
-
-}  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     RunResult result;

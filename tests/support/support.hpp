@@ -55,6 +55,9 @@ struct RunOptions {
 // gets the current environment with BRELK_VIDEO=headless and BRELK_AUDIO=none
 // unless the options say otherwise.
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+// The environment run gives a child: the current one, headless and silent,
+// with the options' changes.
+std::vector<std::string> child_environment(const RunOptions& options);
 
 // A program started in the background (see start).
 struct Started {
