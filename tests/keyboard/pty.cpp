@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/support.hpp"
+
 extern char** environ;
 
 namespace test {
@@ -43,12 +45,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv,
     std::vector<std::string> env_strings;
     for (const auto& [k, v] : vars)
         if (v) env_strings.push_back(k + "=" + *v);
-    std::vector<char*> envp, args;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_copy = argv;
-    for (auto& s : argv_copy) args.push_back(s.data());
-    args.push_back(nullptr);
+    const test::ExecVectors vectors(argv, std::move(env_strings));
 
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -60,7 +57,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv,
         dup2(slave_, 2);
         close(master_);
         if (slave_ > 2) close(slave_);
-        execve(args[0], args.data(), envp.data());
+        vectors.exec();
         _exit(127);
     }
 }

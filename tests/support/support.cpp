@@ -83,6 +83,18 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     return out;
 }
 
+ExecVectors::ExecVectors(std::vector<std::string> argv, std::vector<std::string> env)
+    : argv_strings(std::move(argv)), env_strings(std::move(env)) {
+    for (auto& s : argv_strings) args.push_back(s.data());
+    args.push_back(nullptr);
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+}
+
+void ExecVectors::exec() const {
+    execve(args[0], args.data(), envp.data());
+}
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     RunResult result;
     if (argv.empty()) return result;
@@ -92,12 +104,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> env_strings = child_environment(options);
-    std::vector<char*> envp, args;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_copy = argv;
-    for (auto& s : argv_copy) args.push_back(s.data());
-    args.push_back(nullptr);
+    const ExecVectors vectors(argv, std::move(env_strings));
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -113,7 +120,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
                          static_cast<rlim_t>(options.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        execve(args[0], args.data(), envp.data());
+        vectors.exec();
         _exit(127);
     }
     close(in_pipe[0]);
@@ -185,12 +192,7 @@ Started start(const std::vector<std::string>& argv, const RunOptions& options) {
     int in_pipe[2];
     if (argv.empty() || pipe2(in_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     std::vector<std::string> env_strings = child_environment(options);
-    std::vector<char*> envp, args;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_copy = argv;
-    for (auto& s : argv_copy) args.push_back(s.data());
-    args.push_back(nullptr);
+    const ExecVectors vectors(argv, std::move(env_strings));
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -200,7 +202,7 @@ Started start(const std::vector<std::string>& argv, const RunOptions& options) {
         dup2(null, 1);
         dup2(null, 2);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        execve(args[0], args.data(), envp.data());
+        vectors.exec();
         _exit(127);
     }
     close(in_pipe[0]);

@@ -59,6 +59,17 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options = 
 // with the options' changes.
 std::vector<std::string> child_environment(const RunOptions& options);
 
+// The vectors execve takes, pointing into copies of the strings kept here;
+// made before fork, so the child only calls execve with them.
+struct ExecVectors {
+    ExecVectors(std::vector<std::string> argv, std::vector<std::string> env);
+    ExecVectors(const ExecVectors&) = delete;
+    ExecVectors& operator=(const ExecVectors&) = delete;
+    std::vector<std::string> argv_strings, env_strings;
+    std::vector<char*> args, envp;
+    void exec() const;  // execve of args[0]; returns only when that failed
+};
+
 // A program started in the background (see start).
 struct Started {
     int pid = -1;

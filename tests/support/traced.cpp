@@ -16,12 +16,7 @@ TracedRun run_traced(const std::vector<std::string>& argv, const RunOptions& opt
     TracedRun result;
     if (argv.empty()) return result;
     std::vector<std::string> env_strings = child_environment(options);
-    std::vector<char*> envp, args;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_copy = argv;
-    for (auto& s : argv_copy) args.push_back(s.data());
-    args.push_back(nullptr);
+    const ExecVectors vectors(argv, std::move(env_strings));
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -33,7 +28,7 @@ TracedRun run_traced(const std::vector<std::string>& argv, const RunOptions& opt
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
         raise(SIGSTOP);
-        execve(args[0], args.data(), envp.data());
+        vectors.exec();
         _exit(127);
     }
     int status = 0;
