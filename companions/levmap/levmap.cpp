@@ -8,6 +8,7 @@
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/keyboard/keyboard.hpp"
+#include "platform/mouse/mouse.hpp"
 #include "texlook/texlook.hpp"
 #include "texlook/viewer.hpp"
 #include "toolkit/mouse.hpp"
@@ -118,6 +119,7 @@ int levmap_main(int argc, const char* const* argv) {
 
     if (int code = texlook::start_graphics(file.settings)) return code;
     InitMouseDriver();
+    mouse::set_wheel_keys('+', '-');  // the wheel zooms as + and - do
     ShowMousePointer();
     Map map(std::move(lev), std::move(objects), title);
     run(map);

@@ -123,6 +123,9 @@ void handle(const SDL_Event& e) {
             mouse_moved(e.button.x, e.button.y);
             mouse_buttons();
             break;
+        case SDL_MOUSEWHEEL:
+            if (int ch = mouse::wheel_key(e.wheel.y)) keyboard::push_window_key(ch, 0);
+            break;
         case SDL_TEXTINPUT:
             if (!g_swallow_text) push_text(e.text.text);
             break;

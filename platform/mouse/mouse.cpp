@@ -59,6 +59,19 @@ void window_mouse_buttons(int buttons) {
     g.buttons = buttons & 7;
 }
 
+namespace {
+int g_wheel_up = 0, g_wheel_down = 0;
+}  // namespace
+
+void set_wheel_keys(int up, int down) {
+    g_wheel_up = up;
+    g_wheel_down = down;
+}
+
+int wheel_key(int steps) {
+    return steps > 0 ? g_wheel_up : steps < 0 ? g_wheel_down : 0;
+}
+
 bool pointer_visible() {
     return present() && g.show_count >= 0;
 }

@@ -33,6 +33,12 @@ void window_mouse_moved(int x, int y);
 void window_mouse_buttons(int buttons);
 // Non-zero while the program wants the pointer shown (show/hide count).
 bool pointer_visible();
+// The wheel, which int 33h does not know: a program that wants it names the
+// characters a step away from the user (up) and towards the user (down)
+// stand for; 0 and 0 (the default) leave the wheel unused.
+void set_wheel_keys(int up, int down);
+// The character for a wheel step (positive up, negative down), or 0.
+int wheel_key(int steps);
 
 // ---- int 33h ------------------------------------------------------------------
 

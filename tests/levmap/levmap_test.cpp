@@ -311,4 +311,42 @@ TEST(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 
+// The wheel zooms as + and - do: a step up changes the map, and - brings the
+// first picture back.
+TEST(LevmapWindow, TheWheelZoomsTheMap) {
+    using namespace std::chrono_literals;
+    if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
+    ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
+    test::XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    test::write_file(dir / "PAIR.LEV", kLev);
+    test::Child child{test::spawn(
+        {test::program("levmap").string(), "PAIR.LEV"},
+        x.environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
+        dir.path(), dir / "output.txt")};
+    ASSERT_GT(child.pid, 0);
+    const std::string id = x.window_id("^LEVMAP$");
+    ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
+    ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
+    const auto first = x.picture(id, dir / "first.png");
+    ASSERT_TRUE(first);
+    auto shown_is = [&](bool same) {
+        return test::poll_until([&] {
+            auto now = x.picture(id, dir / "window.png");
+            return now && now->width == first->width && (now->rgb == first->rgb) == same;
+        });
+    };
+    x.tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", id, "320", "240"});
+    x.tool({"/usr/bin/xdotool", "click", "--window", id, "4"});
+    EXPECT_TRUE(shown_is(false)) << "the wheel did not change the map";
+    x.tool({"/usr/bin/xdotool", "key", "--window", id, "minus"});
+    EXPECT_TRUE(shown_is(true)) << "- did not undo the wheel's step";
+
+    x.tool({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+    EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+}
+
 }  // namespace
