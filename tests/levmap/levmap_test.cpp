@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,24 +247,37 @@ TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
               std::string::npos);
 }
 
-TEST(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
-    using namespace std::chrono_literals;
-    if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
-    ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
-    test::XServer x;
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+// levmap on the two-room level in a window of an X server of its own, at
+// its first key wait.
+class LevmapWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
+        ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
+        x = std::make_unique<test::XServer>();
+        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+        test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+        test::write_file(dir / "PAIR.LEV", kLev);
+        child.pid = test::spawn(
+            {test::program("levmap").string(), "PAIR.LEV"},
+            x->environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
+            dir.path(), dir / "output.txt");
+        ASSERT_GT(child.pid, 0);
+        id = x->window_id("^LEVMAP$");
+        ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
+        ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
+    }
+
+    std::unique_ptr<test::XServer> x;
     test::TempDir dir;
-    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
-    test::write_file(dir / "PAIR.LEV", kLev);
-    test::Child child{test::spawn(
-        {test::program("levmap").string(), "PAIR.LEV"},
-        x.environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
-        dir.path(), dir / "output.txt")};
-    ASSERT_GT(child.pid, 0);
-    const std::string id = x.window_id("^LEVMAP$");
-    ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
-    ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
+    test::Child child;
+    std::string id;
+};
+
+TEST_F(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
+    using namespace std::chrono_literals;
+    test::XServer& x = *this->x;
     // The colours as the window shows them: the screenshot's palette.
     const auto first = test::read_png(test::screenshots(dir / "shots")[0]);
     ASSERT_TRUE(first);
@@ -313,24 +327,9 @@ TEST(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
 
 // The wheel zooms as + and - do: a step up changes the map, and - brings the
 // first picture back.
-TEST(LevmapWindow, TheWheelZoomsTheMap) {
+TEST_F(LevmapWindow, TheWheelZoomsTheMap) {
     using namespace std::chrono_literals;
-    if (!test::executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(test::executable("/usr/bin/xdotool")) << "xdotool is missing";
-    ASSERT_TRUE(test::executable("/usr/bin/import")) << "ImageMagick's import is missing";
-    test::XServer x;
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    test::TempDir dir;
-    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
-    test::write_file(dir / "PAIR.LEV", kLev);
-    test::Child child{test::spawn(
-        {test::program("levmap").string(), "PAIR.LEV"},
-        x.environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
-        dir.path(), dir / "output.txt")};
-    ASSERT_GT(child.pid, 0);
-    const std::string id = x.window_id("^LEVMAP$");
-    ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
-    ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
+    test::XServer& x = *this->x;
     const auto first = x.picture(id, dir / "first.png");
     ASSERT_TRUE(first);
     auto shown_is = [&](bool same) {
