@@ -176,29 +176,30 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
     // Copy pass into the new file.
     std::FILE* in = existed ? dos::fopen(IniFile, "rt") : nullptr;
     if (existed && !in) return -1;
-    std::FILE* tmp = dos::fopen(IniFile, "wt");
-    if (!tmp) {
+    // The one writer: the settings file is replaced only when `next` closes whole.
+    std::FILE* next = dos::fopen(IniFile, "wt");
+    if (!next) {
         if (in) std::fclose(in);
         return -1;
     }
     bool ok = true;
     bool ended = true;
     if (!existed) {
-        ok = put(tmp, header_line) && put(tmp, key_line);
+        ok = put(next, header_line) && put(next, key_line);
     } else if (out == kNoSection) {
-        ok = copy_pieces(in, tmp, -1, ended) && put(tmp, "\n") && put(tmp, header_line) &&
-             put(tmp, key_line);
+        ok = copy_pieces(in, next, -1, ended) && put(next, "\n") && put(next, header_line) &&
+             put(next, key_line);
     } else {
-        ok = copy_pieces(in, tmp, atline, ended);
+        ok = copy_pieces(in, next, atline, ended);
         // The header as the file's last line without a line end: end it first.
         if (ok && !ended) {
             int c = std::getc(in);
             if (c == EOF)
-                ok = put(tmp, "\n");
+                ok = put(next, "\n");
             else
                 std::ungetc(c, in);
         }
-        ok = ok && put(tmp, key_line);
+        ok = ok && put(next, key_line);
         if (ok && out == kKeyFound) {
             // The old key line goes, all of it when it is longer than a piece.
             char buf1[kLineRead + 1];
@@ -207,17 +208,17 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
                    !(n > 0 && buf1[n - 1] == '\n')) {
             }
         }
-        ok = ok && copy_pieces(in, tmp, -1, ended);
+        ok = ok && copy_pieces(in, next, -1, ended);
     }
     if (in) {
         ok = ok && !std::ferror(in);
         std::fclose(in);
     }
-    if (!ok || std::ferror(tmp)) {
-        dos::discard(tmp);
+    if (!ok || std::ferror(next)) {
+        dos::discard(next);
         return -1;
     }
-    return std::fclose(tmp) == 0 ? 0 : -1;
+    return std::fclose(next) == 0 ? 0 : -1;
 }
 
 int WriteIniInt(const char* Section, const char* Key, int Value, const char* IniFile) {

@@ -76,6 +76,10 @@ void reset_drives();
 // - "r": regular files only, opened without blocking (a FIFO or a device is
 //   refused). NUL is the null device in every mode.
 std::FILE* fopen(std::string_view name, const char* mode);
+// The same as fopen(name, "wb") for a host path taken as it is written, never
+// read the DOS way (a backslash in it is part of a name): for tools that make
+// directories of their own.
+std::FILE* create_host_file(const std::string& host);
 // Closes a stream of fopen without replacing the file: a "w" stream's data are
 // dropped and the old file stays as it was. 0, or -1 for a null stream.
 int discard(std::FILE* stream);

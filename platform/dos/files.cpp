@@ -13,6 +13,12 @@
 
 namespace dos {
 
+std::FILE* create_host_file(const std::string& host) {
+    detail::before_change(host);
+    int fd = detail::open_replacement(host, false, false, 0666);
+    return fd < 0 ? nullptr : detail::replacement_stream(fd, "wb");
+}
+
 // "w" writes a replacement through the one writer; "a" appends and "r+"
 // changes in place, neither following a link; "r" takes regular files only.
 std::FILE* fopen(std::string_view name, const char* mode) {

@@ -1,6 +1,8 @@
 #include "tools/mkdemo/output.hpp"
 
-#include <fstream>
+#include <cstdio>
+
+#include "platform/dos/dos.hpp"
 
 namespace mkdemo {
 namespace {
@@ -14,10 +16,15 @@ void put32(Bytes& b, std::uint32_t v) {
 bool write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    // Through the one writer: a file is replaced whole or left as it was.
+    std::FILE* out = dos::create_host_file(path.string());
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (!written) {
+        dos::discard(out);
+        return false;
+    }
+    return std::fclose(out) == 0;
 }
 
 bool write_text(const std::filesystem::path& path, const std::string& text) {
