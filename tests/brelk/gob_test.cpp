@@ -118,9 +118,9 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
     Install in;
     // A level list naming a level with a path: "..\EVIL".
     Entries dark = dark_entries();
-    dark[0].second = {};
+    dark[0].data = {};
     std::string lvl = "LEVELS 2\r\nFar Outpost, OUTPOST, L:\\OUTPOST\\\r\nEvil, ..\\EVIL, L:\\\r\n";
-    dark[0].second.assign(lvl.begin(), lvl.end());
+    dark[0].data.assign(lvl.begin(), lvl.end());
     dark.push_back({"..\\EVIL.LEV", pattern(10, 50)});
     write_gob(in.game() / "dark.gob", dark);
     // First a good level, then the bad one: the good one stays current.

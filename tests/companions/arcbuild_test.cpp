@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -85,7 +85,7 @@ TEST(Arcbuild, WholeListReportedEntryByEntryThenTheTotal) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(gobtest::lines(r.out), expected);
     // Made through a DOS path, the new archive has its name in upper case.
-    auto entries = gobtest::read_all(test::read_bytes(dir / "gobdata" / "DARK.GOB"));
+    auto entries = test::read_gob(test::read_bytes(dir / "gobdata" / "DARK.GOB"));
     ASSERT_EQ(entries.size(), data.size());
     for (std::size_t i = 0; i < data.size(); ++i) {
         EXPECT_EQ(entries[i].name, "F" + std::to_string(i) + ".DAT");

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
-using gobtest::Bytes;
-using gobtest::Entry;
 using gobtest::tool;
+using test::Bytes;
+using test::GobSlot;
 
 std::set<std::string> listing(const test::fs::path& dir) {
     std::set<std::string> out;
@@ -26,18 +26,18 @@ std::set<std::string> listing(const test::fs::path& dir) {
 
 // Two good entries, "hello" and "world", after the header; the directory
 // behind them holds `count` and the given entries.
-Bytes with_directory(std::int64_t count, std::vector<Entry> extra = {}, bool good = true) {
-    std::vector<Entry> entries;
+Bytes with_directory(std::int64_t count, std::vector<GobSlot> extra = {}, bool good = true) {
+    std::vector<GobSlot> entries;
     if (good) entries = {{8, 5, "GOOD1"}, {13, 5, "GOOD2"}};
     entries.insert(entries.end(), extra.begin(), extra.end());
-    Bytes b = gobtest::layout(18, count, entries);
-    gobtest::place(b, 8, "helloworld");
+    Bytes b = test::gob_layout(18, count, entries);
+    test::place(b, 8, "helloworld");
     return b;
 }
 
 TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
     Bytes outside = with_directory(2);
-    gobtest::put32(outside, 4, 0x7ffffff0);
+    test::put32(outside, 4, 0x7ffffff0);
     // The directory of three entries lacks the last byte of the third.
     Bytes one_short = with_directory(3, {{8, 5, "THIRD"}});
     one_short.pop_back();
@@ -285,7 +285,7 @@ TEST(Arcbuild, NamesStoredInUpperCaseAndARepeatedNameKeepsItsFirstPlace) {
         if (e.path().filename() == "dark.goB" || e.path().filename() == "DARK.GOB")
             archive = e.path();
     ASSERT_FALSE(archive.empty());
-    auto entries = gobtest::read_all(test::read_bytes(archive));
+    auto entries = test::read_gob(test::read_bytes(archive));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "B.TXT");
     EXPECT_EQ(entries[0].data, (Bytes{'b', 'b', 'b'}));
@@ -307,7 +307,7 @@ TEST(Usage, DashIsNoFileName) {
     test::write_file(dir / "d" / "A.TXT", "a");
     test::write_file(dir / "L.GOM", "A.TXT\n");
     test::write_file(dir / "L.GOX" / "A.TXT", "a");
-    gobtest::Bytes gob = with_directory(2);
+    test::Bytes gob = with_directory(2);
     test::write_bytes(dir / "A.GOB", gob);
     struct Case {
         const char* tool;

@@ -11,13 +11,13 @@
 
 #include "platform/dos/dos.hpp"
 #include "platform/dos/system.hpp"
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/hostile.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
-using gobtest::Bytes;
+using test::Bytes;
 
 test::fs::path find_ci(const test::fs::path& dir, const std::string& name) {
     auto upper = [](std::string s) {
@@ -63,12 +63,12 @@ TEST(FullExtract, BatchFromArclistRunsInOurInterpreterAndArcbuildRebuilds) {
     test::fs::create_directory(dir / "gobdata");
 
     const std::size_t data_at = 8 + 4 + 4 * 21;
-    Bytes b = gobtest::layout(8, 4,
-                              {{data_at, 5, "JEDI.LVL"},
-                               {data_at + 5, 3, "OUTPOST.O"},
-                               {data_at + 8, 0, "EMPTY.TXT"},
-                               {data_at + 5, 3, "JEDI.LVL"}});
-    gobtest::place(b, data_at, "levelobj");
+    Bytes b = test::gob_layout(8, 4,
+                               {{data_at, 5, "JEDI.LVL"},
+                                {data_at + 5, 3, "OUTPOST.O"},
+                                {data_at + 8, 0, "EMPTY.TXT"},
+                                {data_at + 5, 3, "JEDI.LVL"}});
+    test::place(b, data_at, "levelobj");
     test::write_bytes(dir / "game" / "dark.gob", b);
     const std::string gob = (dir / "game" / "dark.gob").string();
 
@@ -88,7 +88,7 @@ TEST(FullExtract, BatchFromArclistRunsInOurInterpreterAndArcbuildRebuilds) {
 
     test::fs::path archive = find_ci(dir / "gobdata", "dark.goB");
     ASSERT_FALSE(archive.empty());
-    auto entries = gobtest::read_all(test::read_bytes(archive));
+    auto entries = test::read_gob(test::read_bytes(archive));
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "JEDI.LVL");
     EXPECT_EQ(entries[0].data, (Bytes{'l', 'e', 'v', 'e', 'l'}));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
-using gobtest::Bytes;
 using gobtest::tool;
+using test::Bytes;
 
 // Entries "one", "ONE.TXT", "one.txt", "Two.Bm", "TWO.BM", in that order,
 // each holding its own index as data.
 Bytes cased_archive() {
     const std::vector<std::string> names = {"one", "ONE.TXT", "one.txt", "Two.Bm", "TWO.BM"};
     const std::size_t data_at = 8 + 4 + 21 * names.size();
-    std::vector<gobtest::Entry> entries;
+    std::vector<test::GobSlot> entries;
     for (std::size_t i = 0; i < names.size(); ++i)
         entries.push_back({static_cast<std::int64_t>(data_at + i), 1, names[i]});
-    Bytes b = gobtest::layout(8, static_cast<std::int64_t>(names.size()), entries);
+    Bytes b = test::gob_layout(8, static_cast<std::int64_t>(names.size()), entries);
     for (std::size_t i = 0; i < names.size(); ++i)
-        gobtest::place(b, data_at + i, std::string(1, static_cast<char>('0' + i)));
+        test::place(b, data_at + i, std::string(1, static_cast<char>('0' + i)));
     return b;
 }
 
@@ -78,8 +78,8 @@ TEST(Pullfile, OutputsAlreadyThereAreReplacedWholeUnderTheirOwnNames) {
 TEST(Pullfile, RefusesToWriteOverItsOwnArchive) {
     // An archive whose entries are named as the archive, in either case.
     const std::size_t data_at = 8 + 4 + 2 * 21;
-    Bytes b = gobtest::layout(8, 2, {{data_at, 4, "SELF.GOB"}, {data_at, 4, "LINK.GOB"}});
-    gobtest::place(b, data_at, "data");
+    Bytes b = test::gob_layout(8, 2, {{data_at, 4, "SELF.GOB"}, {data_at, 4, "LINK.GOB"}});
+    test::place(b, data_at, "data");
     struct Case {
         const char* what;
         const char* archive;  // as named on the command line, from the directory

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/companions/gob_bytes.hpp"
+#include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
-using gobtest::Bytes;
 using gobtest::tool;
+using test::Bytes;
 
 Bytes random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -53,7 +53,7 @@ TEST(RoundTrip, BundlerArclistPullfileArcbuild) {
     const std::vector<std::string> order = {"BLOCK.BIN", "EMPTY1.DAT", "EMPTY2", "ODD.BIN",
                                             "RANDOM.DAT"};
     Bytes archive = test::read_bytes(dir / "testlevl.gob");
-    auto entries = gobtest::read_all(archive);
+    auto entries = test::read_gob(archive);
     ASSERT_EQ(entries.size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(entries[i].name, order[i]);
     for (const auto& [name, data] : files)
@@ -69,8 +69,8 @@ TEST(RoundTrip, BundlerArclistPullfileArcbuild) {
     auto described = tool("arclist", {"testlevl.gob"}, dir.path());
     EXPECT_EQ(described.exit_code, 0) << described.out;
     EXPECT_NE(described.out.find("Entries    5\n"), std::string::npos) << described.out;
-    EXPECT_NE(described.out.find("Directory  at offset " +
-                                 std::to_string(gobtest::get32(archive, 4)) + "\n"),
+    EXPECT_NE(described.out.find("Directory  at offset " + std::to_string(test::get32(archive, 4)) +
+                                 "\n"),
               std::string::npos);
     EXPECT_NE(described.out.find("No problems found."), std::string::npos);
 
@@ -92,7 +92,7 @@ TEST(RoundTrip, BundlerArclistPullfileArcbuild) {
     EXPECT_NE(built.out.find("5 entries"), std::string::npos) << built.out;
     auto rebuilt = find_ci(dir / "gobdata", "testlevl.gob");
     ASSERT_FALSE(rebuilt.empty());
-    auto again = gobtest::read_all(test::read_bytes(rebuilt));
+    auto again = test::read_gob(test::read_bytes(rebuilt));
     ASSERT_EQ(again.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(again[i].name, entries[i].name);
@@ -104,15 +104,15 @@ TEST(HandLaidArchive, DataOutOfOrderAndTheFirstOfTwoEqualNamesWins) {
     test::TempDir dir;
     // Directory right after the header, data behind it in reverse order.
     const std::size_t data_at = 8 + 4 + 4 * 21;
-    Bytes b = gobtest::layout(8, 4,
-                              {{data_at + 20, 3, "ZED.TXT"},
-                               {data_at + 13, 5, "DUP.TXT"},
-                               {data_at + 7, 6, "ALPHA.BM"},
-                               {data_at, 7, "DUP.TXT"}});
-    gobtest::place(b, data_at, "second!");
-    gobtest::place(b, data_at + 7, "alpha!");
-    gobtest::place(b, data_at + 13, "first");
-    gobtest::place(b, data_at + 20, "zed");
+    Bytes b = test::gob_layout(8, 4,
+                               {{data_at + 20, 3, "ZED.TXT"},
+                                {data_at + 13, 5, "DUP.TXT"},
+                                {data_at + 7, 6, "ALPHA.BM"},
+                                {data_at, 7, "DUP.TXT"}});
+    test::place(b, data_at, "second!");
+    test::place(b, data_at + 7, "alpha!");
+    test::place(b, data_at + 13, "first");
+    test::place(b, data_at + 20, "zed");
     test::write_bytes(dir / "hand.gob", b);
 
     auto names = tool("arclist", {"hand.gob", "/R"}, dir.path());
@@ -137,7 +137,7 @@ TEST(HandLaidArchive, DataOutOfOrderAndTheFirstOfTwoEqualNamesWins) {
 TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
     test::TempDir dir;
     const int n = 6000;
-    std::vector<gobtest::Entry> entries;
+    std::vector<test::GobSlot> entries;
     std::vector<std::string> data;
     const std::size_t data_at = 8 + 4 + (n + 1) * 21;
     std::size_t at = data_at;
@@ -150,8 +150,8 @@ TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
         at += data.back().size();
     }
     entries.push_back({static_cast<std::int64_t>(data_at), 4, "ENTR0000.BIN"});  // a later twin
-    Bytes b = gobtest::layout(8, n + 1, entries);
-    for (int i = 0; i < n; ++i) gobtest::place(b, static_cast<std::size_t>(entries[i].ix), data[i]);
+    Bytes b = test::gob_layout(8, n + 1, entries);
+    for (int i = 0; i < n; ++i) test::place(b, static_cast<std::size_t>(entries[i].ix), data[i]);
     test::write_bytes(dir / "many.gob", b);
 
     auto batch = tool("arclist", {"many.gob", "/s"}, dir.path());

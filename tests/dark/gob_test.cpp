@@ -8,24 +8,17 @@
 
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
+#include "tests/support/gobfile.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using test::Bytes;
+using test::put32;
 
 // A GOB of `size` bytes whose header says MASTERX = masterx, MASTERN = count.
 Bytes gob_with(std::uint32_t masterx, std::uint32_t count, std::size_t size) {
-    Bytes b = {'G', 'O', 'B', 0x0a};
-    put32(b, 4, masterx);
-    put32(b, masterx, count);
-    if (b.size() < size) b.resize(size);
-    return b;
+    return test::gob_layout(masterx, count, {}, size);
 }
 
 struct Handle {

@@ -30,10 +30,6 @@ std::string payload() {
     return text;
 }
 
-Bytes bytes_of(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
-
 }  // namespace
 
 HostileArchive hostile_archive(std::size_t ordinary) {

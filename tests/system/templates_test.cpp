@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tests/support/gobfile.hpp"
 #include "tests/system/sandbox.hpp"
 
 namespace {
@@ -14,32 +15,14 @@ using namespace systest;
 using test::read_file;
 using test::write_file;
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using test::GobEntries;
 
-void le32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-// A GOB archive: magic, directory offset, the data, then the directory.
-std::string gob(const Entries& entries) {
-    std::string out = "GOB\x0a";
-    le32(out, 0);
-    std::vector<std::uint32_t> at;
-    for (const auto& [name, data] : entries) {
-        at.push_back(static_cast<std::uint32_t>(out.size()));
-        out += data;
-    }
-    std::uint32_t master = static_cast<std::uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<char>((master >> (8 * i)) & 0xff);
-    le32(out, static_cast<std::uint32_t>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        le32(out, at[i]);
-        le32(out, static_cast<std::uint32_t>(entries[i].second.size()));
-        std::string name = entries[i].first;
-        name.resize(13, '\0');
-        out += name;
-    }
-    return out;
+// A GOB archive of (name, text) entries.
+std::string gob(const std::vector<std::pair<std::string, std::string>>& entries) {
+    GobEntries gob;
+    for (const auto& [name, data] : entries) gob.push_back({name, test::bytes_of(data)});
+    const test::Bytes bytes = test::gob_bytes(gob);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string lower(std::string s) {
@@ -142,7 +125,7 @@ TEST(Templates, ArchiveListingsAndDescription) {
 
 TEST(Templates, FullExtractionOfA4000EntryArchiveAndRebuild) {
     Brelk b;
-    Entries entries;
+    std::vector<std::pair<std::string, std::string>> entries;
     for (int i = 4000; i >= 1; --i) {
         char name[16];
         std::snprintf(name, sizeof name, "E%04d.DAT", i);

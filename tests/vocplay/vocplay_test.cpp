@@ -42,9 +42,9 @@ TEST(Vocplay, DashIsNoFileName) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const auto sounds = test::read_gob(dir / "demo/c/dark/sounds.gob");
     const auto voc = std::find_if(sounds.begin(), sounds.end(),
-                                  [](const auto& e) { return e.first.ends_with(".VOC"); });
+                                  [](const auto& e) { return e.name.ends_with(".VOC"); });
     ASSERT_NE(voc, sounds.end());
-    test::write_bytes(dir / "-", voc->second);
+    test::write_bytes(dir / "-", voc->data);
     test::RunResult r = play({"-"}, dir.path());
     EXPECT_EQ(r.exit_code, 10);
     EXPECT_EQ(r.out, "");
