@@ -1,3 +1,5 @@
+// BRELK's start-up: the run lock, the program's own directory, the command
+// line, the settings read from BRELK.INI and the four archives' locations.
 #include "brelk/brqinit.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The Levels menu: the current level chosen, its files opened, its palette
+// shown, and test runs of it in the game.
 #include "brelk/brqlevl.hpp"
 
 #include <cctype>

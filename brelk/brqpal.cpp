@@ -1,3 +1,5 @@
+// The palette display: 256 swatches of the current level's palette and the
+// file's name cycling through the colours.
 #include "brelk/brqpal.hpp"
 
 #include "brelk/brelk.hpp"

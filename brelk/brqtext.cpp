@@ -1,3 +1,5 @@
+// The Special Text Files menu: the level list and the message file opened
+// in the editor or the pager.
 #include "brelk/brqtext.hpp"
 
 #include <cctype>

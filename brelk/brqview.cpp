@@ -1,3 +1,5 @@
+// The Viewers menu and its .BM, .FME, .WAX and .VOC sub-menus: a directory
+// listed, a file picked and handed to a viewer, converter or player.
 #include "brelk/brqview.hpp"
 
 #include <cctype>

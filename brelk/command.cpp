@@ -1,3 +1,5 @@
+// BRELK's command lines: a printf-style template filled, within the command
+// buffer's size, and handed to the command interpreter.
 #include "brelk/command.hpp"
 
 #include <cctype>

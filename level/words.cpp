@@ -1,3 +1,5 @@
+// The words of a level line: keys without regard to case, numbers with
+// their range checked, fields found after their key.
 #include "level/words.hpp"
 
 #include <strings.h>

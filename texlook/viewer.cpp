@@ -1,3 +1,5 @@
+// What the viewers share: their BRELK.INI settings, the start of graphics,
+// the palette, whole-file reads and their messages and exit codes.
 #include "texlook/viewer.hpp"
 
 #include <cstdio>

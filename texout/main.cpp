@@ -1,3 +1,4 @@
+// The TEXOUT program: its command line handed to texout_main.
 #include "texout/texout.hpp"
 
 int main(int argc, char** argv) {

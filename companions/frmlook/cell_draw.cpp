@@ -1,3 +1,5 @@
+// Drawing one sprite cell at its insertion point: mirrored as its frame
+// says, transparent pixels as a checker, a frame round it.
 #include "companions/frmlook/cell_draw.hpp"
 
 #include <algorithm>

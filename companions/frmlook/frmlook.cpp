@@ -1,3 +1,4 @@
+// frmlook: one FME frame shown around its anchor, then its status lines.
 #include "companions/frmlook/frmlook.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The frmlook program: its command line handed to frmlook_main.
 #include "companions/frmlook/frmlook.hpp"
 
 int main(int argc, char** argv) {

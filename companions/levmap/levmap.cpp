@@ -1,3 +1,5 @@
+// levmap: a level's map shown layer by layer, moved, zoomed and dragged by
+// keys and mouse until Esc.
 #include "companions/levmap/levmap.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The levmap program: its command line handed to levmap_main.
 #include "companions/levmap/levmap.hpp"
 
 int main(int argc, char** argv) {

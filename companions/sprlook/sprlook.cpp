@@ -1,3 +1,4 @@
+// sprlook: a WAX sprite's actions played view by view at their frame rate.
 #include "companions/sprlook/sprlook.hpp"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The Creative Voice decoder (its blocks read into PCM, every length
+// checked against the file) and the WAV writer.
 #include "companions/voc2wav/voc.hpp"
 
 #include <cstring>

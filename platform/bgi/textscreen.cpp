@@ -1,3 +1,5 @@
+// The text screen in the window: a pseudo-terminal read into libvterm and
+// its cells drawn in the 8 x 16 font; typed keys sent to the terminal.
 #include "platform/bgi/textscreen.hpp"
 
 #include <fcntl.h>

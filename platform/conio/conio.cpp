@@ -1,3 +1,5 @@
+// The text console: the 80 x 25 cell buffer and its drawing on the
+// terminal with colours, cursor moves and scrolling.
 #include "platform/conio/conio.hpp"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Code page 437 to Unicode and back, and the UTF-8 encoding between them.
 #include "platform/conio/cp437.hpp"
 
 namespace cp437 {

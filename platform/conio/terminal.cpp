@@ -1,3 +1,5 @@
+// The terminal the programs were started from: raw input, writing the
+// screen, and putting its modes back at every exit.
 #include "platform/conio/terminal.hpp"
 
 #include <termios.h>

@@ -1,3 +1,5 @@
+// Starting the interpreter's programs: their environment, their argument
+// vector and the child process with its redirections, waited for.
 #include "platform/dos/command_exec.hpp"
 
 #include <dirent.h>

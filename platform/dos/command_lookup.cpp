@@ -1,3 +1,5 @@
+// The lookup of a command word: candidate names tried in each directory of
+// the search order before any directory is listed.
 #include "platform/dos/command_lookup.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The interpreter's parser: a line split into the commands of a pipe, their
+// words and their redirections.
 #include "platform/dos/command_parse.hpp"
 
 namespace dos::cmd {

@@ -1,3 +1,5 @@
+// DOS wildcard matching (name and extension apart), masks for copy and ren
+// targets, and the expansion of a pattern into directory entries.
 #include "platform/dos/command_wild.hpp"
 
 #include <dirent.h>

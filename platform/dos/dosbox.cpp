@@ -1,3 +1,5 @@
+// DOS programs in DOSBox: the drives mounted, the start directory, and the
+// command line DOSBox is given as an argument vector.
 #include "platform/dos/dosbox.hpp"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// The settings file reader: a section's key found line by line, lines read
+// in pieces as DOS read them.
 #include "platform/dos/ini_scan.hpp"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Names from outside checked for use in paths and command lines, and shown
+// escaped on a terminal.
 #include "platform/dos/names.hpp"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The clean exit: cleanups registered and run once, newest first, on every
+// way out, and termination signals recorded for the waits.
 #include "platform/exit/exit.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The presenter called at every key wait, delay and command, and the waits
+// for input and children that keep the window going.
 #include "platform/frame/frame.hpp"
 
 #include <poll.h>

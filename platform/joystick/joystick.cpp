@@ -1,3 +1,5 @@
+// The BIOS joystick service over SDL joysticks: switches and positions as
+// the BIOS gave them.
 #include "platform/joystick/joystick.hpp"
 
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// kbhit, getch and the shift flags: keys taken from the key script, the
+// window or the terminal, in that order.
 #include "platform/keyboard/keyboard.hpp"
 
 #include <poll.h>

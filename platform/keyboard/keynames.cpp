@@ -1,3 +1,5 @@
+// The table of named PC keys and what the BIOS gives for each, alone and
+// with Shift, Ctrl or Alt.
 #include "platform/keyboard/keynames.hpp"
 
 #include <cctype>

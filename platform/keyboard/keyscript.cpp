@@ -1,3 +1,4 @@
+// The key script's syntax: one key at a time read from BRELK_KEYS text.
 #include "platform/keyboard/keyscript.hpp"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The key script's queue file, shared by the suite's processes: created from
+// BRELK_KEYS, and each key taken off its front under a lock.
 #include "platform/keyboard/scriptqueue.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Terminal key sequences (CSI, SS3, ESC as Alt) decoded into PC keys.
 #include "platform/keyboard/termdecode.hpp"
 
 #include "platform/conio/cp437.hpp"

@@ -1,3 +1,5 @@
+// The int 33h mouse driver: the pointer, its buttons, position and ranges,
+// fed by the window while graphics are on.
 #include "platform/mouse/mouse.hpp"
 
 #include <algorithm>

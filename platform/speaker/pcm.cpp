@@ -1,3 +1,4 @@
+// Recorded sound queued to the SDL audio device, one sound at a time.
 #include "platform/speaker/pcm.hpp"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The PC speaker's square wave through SDL audio, and delay.
 #include "platform/speaker/speaker.hpp"
 
 #include "platform/frame/frame.hpp"

@@ -1,3 +1,5 @@
+// The sample's palettes and BM textures (simple, multiple and compressed),
+// drawn so that each shows what it is.
 #include "tools/mkdemo/art.hpp"
 
 #include <algorithm>

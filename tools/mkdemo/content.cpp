@@ -1,3 +1,5 @@
+// The sample's game data beside the pictures: levels, messages, objects,
+// frames, sprites and sounds.
 #include "tools/mkdemo/content.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The sample's levels: rooms and doors on two floors as LEV sectors, and
+// their objects as O files.
 #include "tools/mkdemo/levels.hpp"
 
 #include <cstdio>

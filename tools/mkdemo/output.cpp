@@ -1,3 +1,4 @@
+// Writing the sample's plain files and GOB archives.
 #include "tools/mkdemo/output.hpp"
 
 #include <cstdio>

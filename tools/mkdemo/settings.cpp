@@ -1,3 +1,5 @@
+// The sample's BRELK.INI: the editor, pager and other tools found on this
+// machine filled in.
 #include "tools/mkdemo/settings.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The sample's FME frames and WAX sprites, their cells drawn and coded.
 #include "tools/mkdemo/sprites.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// A BRELK directory for the user's own game: the game directory checked and
+// the desktop entry that starts BRELK there.
 #include "tools/mkdemo/workspace.hpp"
 
 #include <cctype>
