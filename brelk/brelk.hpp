@@ -9,8 +9,10 @@
 
 // ---- Capacities --------------------------------------------------------------
 
-constexpr int INST_DIR_SIZE = 81;   // df_inst_dir (read with size 80)
-constexpr int TEMPLATE_SIZE = 101;  // call_editor, call_pager, ... (read with size 100)
+constexpr int INST_DIR_SIZE = 81;        // df_inst_dir
+constexpr int INST_DIR_READ_SIZE = 80;   // the size handle_ini reads df_inst_dir with
+constexpr int TEMPLATE_SIZE = 101;       // call_editor, call_pager, call_vocplayer, call_voc2wav
+constexpr int TEMPLATE_READ_SIZE = 100;  // the size handle_ini reads the templates with
 constexpr int BGI_DRIVER_SIZE = 10;
 constexpr int GOB_PATH_SIZE = 101;  // dark_gob, textures_gob, sprites_gob, sounds_gob
 constexpr int GOLDEN_PATH_SIZE = 127;

@@ -177,11 +177,12 @@ void handle_ini() {
         std::printf("Please restore and reconfigure it.\n\n");
         fail(10);
     }
-    ReadIniString("INSTALLED", "DIR", "c:\\dark", df_inst_dir, 80, kIni);
-    ReadIniString("TOOLS", "EDIT", "edit %s", call_editor, 100, kIni);
-    ReadIniString("TOOLS", "PAGE", "edit %s", call_pager, 100, kIni);
-    ReadIniString("TOOLS", "VOCPLAYER", "", call_vocplayer, 100, kIni);
-    ReadIniString("TOOLS", "VOC2WAV", "", call_voc2wav, 100, kIni);
+    static_assert(INST_DIR_READ_SIZE <= INST_DIR_SIZE && TEMPLATE_READ_SIZE <= TEMPLATE_SIZE);
+    ReadIniString("INSTALLED", "DIR", "c:\\dark", df_inst_dir, INST_DIR_READ_SIZE, kIni);
+    ReadIniString("TOOLS", "EDIT", "edit %s", call_editor, TEMPLATE_READ_SIZE, kIni);
+    ReadIniString("TOOLS", "PAGE", "edit %s", call_pager, TEMPLATE_READ_SIZE, kIni);
+    ReadIniString("TOOLS", "VOCPLAYER", "", call_vocplayer, TEMPLATE_READ_SIZE, kIni);
+    ReadIniString("TOOLS", "VOC2WAV", "", call_voc2wav, TEMPLATE_READ_SIZE, kIni);
     EDIT_ALLOWED = ReadIniInt("BRELK-SECURITY", "EDIT_ALLOWED", 1, kIni);
     EDIT_LEV_ALLOWED = ReadIniInt("BRELK-SECURITY", "EDIT_LEV_ALLOWED", 0, kIni);
     TEST_AS_GOB = ReadIniInt("BRELK-TESTMETHOD", "TEST_AS_GOB", 1, kIni);
@@ -243,14 +244,15 @@ struct Archive {
 }  // namespace
 
 void handle_locations() {
-    Archive archives[] = {{"dark.gob", dark_gob},
-                          {"textures.gob", textures_gob},
-                          {"sprites.gob", sprites_gob},
-                          {"sounds.gob", sounds_gob}};
-    bool found[4] = {};
+    constexpr int kArchives = 4;
+    Archive archives[kArchives] = {{"dark.gob", dark_gob},
+                                   {"textures.gob", textures_gob},
+                                   {"sprites.gob", sprites_gob},
+                                   {"sounds.gob", sounds_gob}};
+    bool found[kArchives] = {};
     bool all = true;
     char path[GOB_PATH_SIZE + 32];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kArchives; ++i) {
         std::snprintf(path, sizeof path, "%s\\%s", df_inst_dir, archives[i].file);
         if (fexists(path)) {
             copy_text(archives[i].path, GOB_PATH_SIZE, path);
@@ -278,7 +280,7 @@ void handle_locations() {
     }
 
     const char* missing = nullptr;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kArchives; ++i) {
         if (found[i]) continue;
         std::snprintf(path, sizeof path, "%s\\dark\\%s", cd_root, archives[i].file);
         if (fexists(path))
