@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/bgi/bgi.hpp"
+#include "platform/dos/names.hpp"
 
 namespace levmap {
 namespace {
@@ -21,10 +22,7 @@ namespace {
 constexpr double kPlacementWork = 2e8;
 
 int colour_of(const std::string& c) {
-    auto is = [&](const char* k) {
-        return std::equal(c.begin(), c.end(), k, k + std::char_traits<char>::length(k),
-                          [](char a, char b) { return std::toupper(a) == b; });
-    };
+    auto is = [&](const char* k) { return dos::iequal(c, k); };
     if (is("3D")) return 10;
     if (is("SPRITE")) return 14;
     if (is("FRAME")) return 11;

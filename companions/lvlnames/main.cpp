@@ -16,6 +16,7 @@
 
 #include "companions/args.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 
 namespace {
 
@@ -49,9 +50,8 @@ bool skipped(const std::string& line) {
 
 // "LEVELS n" in any case; count receives n.
 bool levels_line(const std::string& line, long& count) {
-    if (line.size() < 6) return false;
-    for (int i = 0; i < 6; ++i)
-        if (std::toupper(static_cast<unsigned char>(line[i])) != "LEVELS"[i]) return false;
+    if (line.size() < 6 || !dos::iequal(std::string_view(line).substr(0, 6), "LEVELS"))
+        return false;
     if (line.size() > 6 && line[6] != ' ' && line[6] != '\t') return false;
     const char* digits = line.c_str() + 6;
     char* end = nullptr;

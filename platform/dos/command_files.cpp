@@ -13,6 +13,7 @@
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
@@ -21,17 +22,6 @@ namespace dos::cmd {
 namespace {
 
 constexpr size_t kCopyBlock = 60000;  // the suite's largest transfer
-
-char fold(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string> arguments(const Command& c) {
     std::vector<std::string> args;

@@ -13,6 +13,7 @@
 
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos::cmd {
@@ -20,7 +21,7 @@ namespace dos::cmd {
 namespace {
 
 bool iends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && detail::iequal(s.substr(s.size() - tail.size()), tail);
+    return s.size() > tail.size() && iequal(s.substr(s.size() - tail.size()), tail);
 }
 
 std::string upper(std::string s) {

@@ -9,15 +9,12 @@
 #include <cctype>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/output.hpp"
 
 namespace dos::cmd {
 
 namespace {
-
-char fold(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 // One part against its pattern, by a table of prefixes (no backtracking
 // blow-up on patterns with many stars).

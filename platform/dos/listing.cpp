@@ -40,17 +40,6 @@ bool same(const Stamp& a, const Stamp& b) {
            a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
-char fold_char(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool fold_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold_char(a[i]) != fold_char(b[i])) return false;
-    return true;
-}
-
 // The entries of one directory, their bytes one after another, and an open
 // addressing table from a name folded to lower case to the first entry, in
 // sorted order, that folds to it: no allocation per entry, so that reading a
@@ -86,7 +75,7 @@ class FoldedNames {
         for (std::size_t p = h & mask; slots_[p].entry != 0; p = (p + 1) & mask) {
             if (slots_[p].tag != tag(h)) continue;
             std::string_view e = entry(slots_[p].entry - 1);
-            if (fold_equal(e, name)) return std::string(e);
+            if (iequal(e, name)) return std::string(e);
         }
         return std::nullopt;
     }
@@ -98,7 +87,7 @@ class FoldedNames {
     };
     static std::uint64_t hash(std::string_view s) {  // FNV-1a of the folded bytes
         std::uint64_t h = 14695981039346656037ull;
-        for (char c : s) h = (h ^ static_cast<unsigned char>(fold_char(c))) * 1099511628211ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(fold(c))) * 1099511628211ull;
         return h ^ (h >> 29);
     }
     static std::uint32_t tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
@@ -119,7 +108,7 @@ class FoldedNames {
             }
             if (slot.tag != tag(h)) continue;
             std::string_view there = entry(slot.entry - 1);
-            if (fold_equal(there, name)) {
+            if (iequal(there, name)) {
                 if (name < there) slot.entry = i + 1;
                 return;
             }
@@ -205,7 +194,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
         if (entry == "." || entry == "..") continue;
         if (keep)
             fresh.names.append(entry);
-        else if (fold_equal(entry, name) && (!first || entry < *first))
+        else if (iequal(entry, name) && (!first || entry < *first))
             first = std::string(entry);
     }
     ::closedir(d);

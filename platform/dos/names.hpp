@@ -1,11 +1,25 @@
-// Names that come from outside (an archive's directory, a directory listing,
-// a level list) and names shown on a terminal.
+// Names as DOS compares them, names that come from outside (an archive's
+// directory, a directory listing, a level list) and names shown on a terminal.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace dos {
+
+// A character of a name folded to lower case. ASCII only, as DOS folds names:
+// bytes from 0x80 up stay as they are.
+constexpr char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Two names equal without regard to case, as DOS compares names.
+constexpr bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
 
 // True for a name that can be joined into a path and a command line as one
 // file of one directory: not empty, not "." or "..", and free of separators

@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/names.hpp"
+
 namespace dos::detail {
 
 inline bool is_sep(char c) {
     return c == '/' || c == '\\';
 }
-
-// ASCII comparison without regard to case, as DOS compares names.
-bool iequal(std::string_view a, std::string_view b);
 
 // The non-empty parts of a path between separators of either kind.
 std::vector<std::string> split_components(std::string_view path);

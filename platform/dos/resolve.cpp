@@ -30,9 +30,6 @@ namespace detail {
 
 namespace {
 
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
@@ -54,13 +51,6 @@ std::optional<std::string> executable_alias(const std::string& dir, const std::s
 }
 
 }  // namespace
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string> split_components(std::string_view path) {
     std::vector<std::string> parts;

@@ -19,6 +19,7 @@
 #include "platform/dos/command_parse.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dosbox.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/paths.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/frame/frame.hpp"
@@ -51,15 +52,6 @@ int run_batch_text(std::string_view text, const Io& io, int depth) {
         if (eof || platform::pending_signal()) break;
     }
     return result;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 void log_line(const char* line) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"
 
 namespace keyboard {
@@ -108,21 +109,11 @@ bool make(int code, Mod mod, Key& out) {
     return true;
 }
 
-bool same_name(std::string_view a, const char* b) {
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 bool named_key(std::string_view name, Mod mod, Key& out) {
     for (const Named& k : kNamed) {
-        if (!same_name(name, k.name)) continue;
+        if (!dos::iequal(name, k.name)) continue;
         switch (mod) {
             case Mod::None:
                 return make(k.plain, mod, out);

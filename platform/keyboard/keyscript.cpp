@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/conio/cp437.hpp"
+#include "platform/dos/names.hpp"
 
 namespace keyboard {
 namespace {
@@ -14,12 +15,7 @@ bool is_blank(char c) {
 }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return s.size() >= prefix.size() && dos::iequal(s.substr(0, prefix.size()), prefix);
 }
 
 bool number(std::string_view s, int low, int high, int& value) {

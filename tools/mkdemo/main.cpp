@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "tools/mkdemo/art.hpp"
 #include "tools/mkdemo/content.hpp"
 #include "tools/mkdemo/output.hpp"
@@ -132,12 +133,7 @@ std::string entry_any_case(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string n = e.path().filename().string();
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) ==
-                       std::toupper(static_cast<unsigned char>(b));
-            }))
-            return n;
+        if (dos::iequal(n, name)) return n;
     }
     return "";
 }
