@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/brelk/install.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace brelk_test {
 namespace {
@@ -132,8 +134,9 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
     // The levels menu shows the level chosen before.
     auto shots = in.screenshots();
     ASSERT_GE(shots.size(), 2u);
-    EXPECT_TRUE(shows_text(read_screen(shots[shots.size() - 2]), 208, 190,
-                           " [C].  Change from OUTPOST", 15, 14));
+    const auto menu = test::read_png(shots[shots.size() - 2]);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(test::shows_text(*menu, 208, 190, " [C].  Change from OUTPOST", 15, 14));
 }
 
 TEST(GobMenu, EntryNameThatIsNoPlainFileNameIsRefused) {

@@ -1,13 +1,9 @@
 #include "tests/brelk/install.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-
-#include "platform/bgi/bgi.hpp"
 
 namespace brelk_test {
 
@@ -145,46 +141,6 @@ std::vector<fs::path> Install::screenshots() const {
             if (e.path().extension() == ".png") shots.push_back(e.path());
     std::sort(shots.begin(), shots.end());
     return shots;
-}
-
-Screen read_screen(const fs::path& png) {
-    // A palette PNG read with its own colour map keeps the file's indices.
-    Screen screen;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.c_str())) return screen;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, colormap.data())) {
-        png_image_free(&image);
-        return screen;
-    }
-    screen.width = static_cast<int>(image.width);
-    screen.height = static_cast<int>(image.height);
-    screen.pixels = std::move(pixels);
-    return screen;
-}
-
-bool shows_text(const Screen& screen, int x, int y, const std::string& s, int fore, int back) {
-    // The glyphs come from bgi's own font, drawn on a headless screen here.
-    setenv("BRELK_VIDEO", "headless", 1);
-    int driver = bgi::installuserdriver("SVGA256");
-    int mode = 2;
-    bgi::initgraph(&driver, &mode, "");
-    if (bgi::graphresult() != bgi::grOk) return false;
-    bgi::cleardevice();
-    bgi::setcolor(1);
-    bgi::outtextxy(0, 0, s.c_str());
-    const std::uint8_t* fb = bgi::framebuffer();
-    int w = bgi::getmaxx() + 1;
-    int cols = static_cast<int>(s.size()) * 8;
-    bool ok = x + cols <= screen.width && y + 8 <= screen.height;
-    for (int dy = 0; ok && dy < 8; ++dy)
-        for (int dx = 0; ok && dx < cols; ++dx)
-            ok = screen.at(x + dx, y + dy) == (fb[dy * w + dx] ? fore : back);
-    bgi::closegraph();
-    return ok;
 }
 
 }  // namespace brelk_test

@@ -66,16 +66,4 @@ class Install {
     test::TempDir tmp_;
 };
 
-// A screenshot's palette indices, row by row.
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
-    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-Screen read_screen(const fs::path& png);
-
-// True when text, drawn at (x, y), shows in the screen as the font's glyphs
-// in colour fore on a cell background of colour back.
-bool shows_text(const Screen& screen, int x, int y, const std::string& text, int fore, int back);
-
 }  // namespace brelk_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/brelk/install.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace brelk_test {
 namespace {
@@ -21,7 +23,9 @@ TEST(MainMenu, ScreenAt640x480) {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     auto shots = in.screenshots();
     ASSERT_EQ(shots.size(), 1u);
-    Screen s = read_screen(shots[0]);
+    const auto shot = test::read_png(shots[0]);
+    ASSERT_TRUE(shot);
+    const test::Image& s = *shot;
     ASSERT_EQ(s.width, 640);
     ASSERT_EQ(s.height, 480);
     // The box (160, 140) to (478, 338) in MENU_BORDER 9, the rule at y 170,
@@ -42,7 +46,7 @@ TEST(MainMenu, ScreenAt640x480) {
     EXPECT_EQ(s.at(479, 339), 0);
     // The texts in MENU_FORE 15, read off the screen with the font's glyphs.
     for (const auto& [dy, text] : kMainMenu)
-        EXPECT_TRUE(shows_text(s, 208, 140 + dy, text, 15, 14)) << text;
+        EXPECT_TRUE(test::shows_text(s, 208, 140 + dy, text, 15, 14)) << text;
 }
 
 TEST(MainMenu, ColoursComeFromTheSettings) {
@@ -50,10 +54,11 @@ TEST(MainMenu, ColoursComeFromTheSettings) {
     in.write_ini("[BRELK-COLORS]\r\nMENU_FORE=4\r\nMENU_BACK=1\r\nMENU_BORDER=2\r\n");
     auto r = in.run("{Esc}");
     ASSERT_EQ(r.exit_code, 0);
-    Screen s = read_screen(in.screenshots().at(0));
-    EXPECT_EQ(s.at(160, 140), 2);
-    EXPECT_EQ(s.at(300, 200), 1);
-    EXPECT_TRUE(shows_text(s, 208, 205, " [G].  Single .GOB Extract", 4, 1));
+    const auto s = test::read_png(in.screenshots().at(0));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->at(160, 140), 2);
+    EXPECT_EQ(s->at(300, 200), 1);
+    EXPECT_TRUE(test::shows_text(*s, 208, 205, " [G].  Single .GOB Extract", 4, 1));
 }
 
 TEST(MainMenu, UnknownKeysOnlyRedraw) {
@@ -62,8 +67,13 @@ TEST(MainMenu, UnknownKeysOnlyRedraw) {
     ASSERT_EQ(r.exit_code, 0);
     auto shots = in.screenshots();
     ASSERT_EQ(shots.size(), 5u);
-    Screen first = read_screen(shots[0]);
-    for (const auto& shot : shots) EXPECT_EQ(read_screen(shot).pixels, first.pixels) << shot;
+    const auto first = test::read_png(shots[0]);
+    ASSERT_TRUE(first);
+    for (const auto& shot : shots) {
+        const auto again = test::read_png(shot);
+        ASSERT_TRUE(again) << shot;
+        EXPECT_EQ(again->index, first->index) << shot;
+    }
     // Nothing but the start of graphics reached the command interpreter.
     EXPECT_EQ(in.commands(), (std::vector<std::string>{"cd " + in.brelk().string()}));
     EXPECT_EQ(in.record(), "");
@@ -84,7 +94,9 @@ TEST(MainMenu, LettersWorkInBothCases) {
         ASSERT_EQ(r.exit_code, 0) << c.keys;
         auto shots = in.screenshots();
         ASSERT_EQ(shots.size(), 3u) << c.keys;
-        EXPECT_TRUE(shows_text(read_screen(shots[1]), 208, 148, c.title, 15, 14)) << c.keys;
+        const auto menu = test::read_png(shots[1]);
+        ASSERT_TRUE(menu) << c.keys;
+        EXPECT_TRUE(test::shows_text(*menu, 208, 148, c.title, 15, 14)) << c.keys;
     }
     Install in;
     auto r = in.run("z Z x X {Esc}");
@@ -114,7 +126,9 @@ TEST(MainMenu, ShellAndGameComeBackToBrelksDirectory) {
     // The main menu is back after each.
     auto shots = in.screenshots();
     ASSERT_EQ(shots.size(), 3u);
-    EXPECT_EQ(read_screen(shots[2]).pixels, read_screen(shots[0]).pixels);
+    const auto first = test::read_png(shots[0]), last = test::read_png(shots[2]);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(last->index, first->index);
 }
 
 TEST(MainMenu, GameInAHostDirectory) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/brelk/install.hpp"
+#include "tests/support/png.hpp"
 
 namespace brelk_test {
 namespace {
@@ -113,9 +114,10 @@ TEST(Startup, FallsBackToTheDefaultDriverForBothValues) {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     auto shots = in.screenshots();
     ASSERT_FALSE(shots.empty());
-    Screen s = read_screen(shots.front());
-    EXPECT_EQ(s.width, 640);
-    EXPECT_EQ(s.height, 400);
+    const auto s = test::read_png(shots.front());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, 640);
+    EXPECT_EQ(s->height, 400);
     EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
 }
 

@@ -1,7 +1,5 @@
 #include "tests/brelk_menus/fixture.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +28,6 @@ std::vector<std::string> split(const std::string& line, char sep) {
     return parts;
 }
 
-// The same text drawn by our own headless screen, in colour 1 on 0.
-const std::uint8_t* render(int x, int y, const std::string& s) {
-    if (!headless_screen()) return nullptr;
-    bgi::cleardevice();
-    bgi::setcolor(1);
-    bgi::outtextxy(x, y, s.c_str());
-    return bgi::framebuffer();
-}
-
 }  // namespace
 
 bool headless_screen() {
@@ -54,13 +43,15 @@ bool headless_screen() {
     return started;
 }
 
-Shot screen_now() {
-    Shot shot;
+test::Image screen_now() {
+    test::Image shot;
     if (!headless_screen()) return shot;
     shot.width = bgi::getmaxx() + 1;
     shot.height = bgi::getmaxy() + 1;
+    shot.indexed = true;
     const std::uint8_t* p = bgi::framebuffer();
-    shot.pixels.assign(p, p + static_cast<std::size_t>(shot.width) * shot.height);
+    shot.index.assign(p, p + static_cast<std::size_t>(shot.width) * shot.height);
+    shot.rgb.resize(shot.index.size());
     return shot;
 }
 
@@ -101,50 +92,7 @@ std::string Record::path(std::size_t i) const {
     return (fs::path(cwd) / args[i]).lexically_normal().string();
 }
 
-std::optional<Shot> read_shot(const fs::path& png) {
-    std::FILE* f = std::fopen(png.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        std::fclose(f);
-        return std::nullopt;
-    }
-    png_init_io(p, f);
-    png_read_png(p, info, PNG_TRANSFORM_PACKING, nullptr);
-    std::optional<Shot> shot;
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_color_type(p, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(p, info) == 8 &&
-        png_get_PLTE(p, info, &colours, &count)) {
-        shot.emplace();
-        shot->width = static_cast<int>(png_get_image_width(p, info));
-        shot->height = static_cast<int>(png_get_image_height(p, info));
-        png_bytepp rows = png_get_rows(p, info);
-        for (int y = 0; y < shot->height; ++y)
-            shot->pixels.insert(shot->pixels.end(), rows[y], rows[y] + shot->width);
-        for (int i = 0; i < count; ++i)
-            shot->palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    }
-    png_destroy_read_struct(&p, &info, nullptr);
-    std::fclose(f);
-    return shot;
-}
-
-bool shows_text(const Shot& shot, int x, int y, const std::string& s, int fore) {
-    const std::uint8_t* glyphs = render(x, y, s);
-    if (glyphs == nullptr || shot.width != 640 || shot.height != 480) return false;
-    int right = std::min(639, x + 8 * static_cast<int>(s.size()) - 1);
-    for (int py = y; py < y + 8 && py < 480; ++py)
-        for (int px = x; px <= right; ++px) {
-            bool glyph = glyphs[static_cast<std::size_t>(py) * 640 + px] == 1;
-            if (glyph != (shot.at(px, py) == fore)) return false;
-        }
-    return true;
-}
-
-bool all_colour(const Shot& shot, int left, int top, int right, int bottom, int c) {
+bool all_colour(const test::Image& shot, int left, int top, int right, int bottom, int c) {
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
             if (shot.at(x, y) != c) return false;
@@ -237,10 +185,10 @@ std::vector<fs::path> Brelk::shots() const {
     return shots;
 }
 
-std::optional<Shot> Brelk::shot_before(std::size_t n) const {
+std::optional<test::Image> Brelk::shot_before(std::size_t n) const {
     std::vector<fs::path> all = shots();
     if (n >= all.size()) return std::nullopt;
-    return read_shot(all[n]);
+    return test::read_png(all[n]);
 }
 
 std::vector<std::string> lines_from(const std::vector<std::string>& lines, const std::string& first,

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tests/support/gobfile.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/support.hpp"
 
 namespace menus_test {
@@ -30,6 +32,8 @@ using test::Bytes;
 using Entries = test::GobEntries;
 using test::pattern;
 using test::read_gob;
+using test::read_png;
+using test::shows_text;
 using test::write_gob;
 
 // The 640 x 480 menu geometry: the box's left edge and the text origin.
@@ -57,26 +61,14 @@ struct Record {
     std::string path(std::size_t i) const;
 };
 
-// A screenshot: palette indices row by row and the DAC's colours.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::array<std::uint8_t, 3>> palette;
-    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-std::optional<Shot> read_shot(const fs::path& png);
-
 // A 640 x 480 headless screen of this process, started once; false when
 // graphics do not start.
 bool headless_screen();
-// That screen's pixels now (no palette).
-Shot screen_now();
+// That screen's colour numbers now (no palette).
+test::Image screen_now();
 
-// True when text drawn at (x, y) shows as the font's glyphs in colour fore:
-// every glyph pixel in fore, no other pixel of its cells in fore.
-bool shows_text(const Shot& shot, int x, int y, const std::string& text, int fore);
 // True when the rectangle holds colour c only.
-bool all_colour(const Shot& shot, int left, int top, int right, int bottom, int c);
+bool all_colour(const test::Image& shot, int left, int top, int right, int bottom, int c);
 
 class Brelk {
   public:
@@ -95,7 +87,7 @@ class Brelk {
     std::vector<Record> records() const;
     std::vector<fs::path> shots() const;
     // The screenshot taken before the script's key number n (from 0) was read.
-    std::optional<Shot> shot_before(std::size_t n) const;
+    std::optional<test::Image> shot_before(std::size_t n) const;
 
   private:
     test::TempDir tmp_;

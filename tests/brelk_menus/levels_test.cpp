@@ -44,7 +44,7 @@ TEST(LevelsMenu, EntriesNeedingALevelAreHiddenAndDoNothingBeforeOneIsChosen) {
     EXPECT_TRUE(records[0].args.empty());
 
     for (std::size_t key = 1; key <= 11; ++key) {
-        std::optional<Shot> shot = b.shot_before(key);
+        std::optional<test::Image> shot = b.shot_before(key);
         ASSERT_TRUE(shot) << key;
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 8, "     BRELK Levels MENU", MENU_FORE));
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  CHOOSE LEVEL !!", MENU_FORE));
@@ -75,7 +75,7 @@ TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
                 EXPECT_EQ(test::read_bytes(b.dir() / "dark" / name), data) << name;
         }
         // The level is current either way: its lines show.
-        std::optional<Shot> shot = b.shot_before(3);
+        std::optional<test::Image> shot = b.shot_before(3);
         ASSERT_TRUE(shot);
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from OUTPOST", MENU_FORE));
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 65, " [I].  Edit .INF", MENU_FORE));
@@ -86,7 +86,7 @@ TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
 TEST(LevelsMenu, ALevelStaysCurrentWhenTheMenuIsLeftAndEnteredAgain) {
     Brelk b;
     ASSERT_EQ(b.run(kChoose + "{Esc} l i {Esc} {Esc}").exit_code, 0);
-    std::optional<Shot> shot = b.shot_before(5);
+    std::optional<test::Image> shot = b.shot_before(5);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 50, " [C].  Change from OUTPOST", MENU_FORE));
     EXPECT_EQ(user_commands(b.commands()), std::vector<std::string>{"editor dark\\OUTPOST.INF"});
@@ -197,7 +197,7 @@ TEST(LevelsMenu, PackedTestBuildsTestlevlGobIntoTheInstallationAndRunsTheGameOnI
     EXPECT_EQ(records[0].cwd, b.game().string());
     EXPECT_EQ(records[0].args, std::vector<std::string>{"-utestlevl.gob"});
     // Back in the menu, in BRELK's directory.
-    std::optional<Shot> shot = b.shot_before(4);
+    std::optional<test::Image> shot = b.shot_before(4);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 155, " [T].  Test Level", MENU_FORE));
 }

@@ -18,7 +18,7 @@ std::uint8_t expand(std::uint8_t v) {
 
 // Every swatch a 25 x 25 square of its colour at a pitch of 28 pixels from
 // the top-left corner, with 3 pixels of background between.
-void expect_grid(const Shot& shot) {
+void expect_grid(const test::Image& shot) {
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
     for (int c = 0; c < 256; ++c) {
@@ -32,7 +32,7 @@ void expect_grid(const Shot& shot) {
 }
 
 // The EGA colours the menus are drawn in.
-void expect_menu_colours(const Shot& shot) {
+void expect_menu_colours(const test::Image& shot) {
     ASSERT_EQ(shot.palette.size(), 256u);
     EXPECT_EQ(shot.palette[0], (std::array<std::uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(shot.palette[14], (std::array<std::uint8_t, 3>{0xFF, 0xFF, 0x55}));
@@ -48,7 +48,7 @@ TEST(PaletteDisplay, ShowsTheLevelsColoursAsAGridAndAnyKeyBringsTheMenuBack) {
         // l c {Enter} p KEY: the display waits before key 4, the menu before key 5.
         test::RunResult r = b.run(std::string("l c {Enter} p ") + key + " {Esc} {Esc}");
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::optional<Shot> shown = b.shot_before(4);
+        std::optional<test::Image> shown = b.shot_before(4);
         ASSERT_TRUE(shown);
         expect_grid(*shown);
         ASSERT_EQ(shown->palette.size(), 256u);
@@ -57,7 +57,7 @@ TEST(PaletteDisplay, ShowsTheLevelsColoursAsAGridAndAnyKeyBringsTheMenuBack) {
                 ASSERT_EQ(shown->palette[c][k], expand(pal[3 * c + k])) << c;
 
         // The key did nothing else: the Levels menu is back, in its colours.
-        std::optional<Shot> menu = b.shot_before(5);
+        std::optional<test::Image> menu = b.shot_before(5);
         ASSERT_TRUE(menu);
         expect_menu_colours(*menu);
         EXPECT_EQ(b.shots().size(), 7u);
@@ -71,12 +71,12 @@ TEST(PaletteDisplay, AMissingPaletteFileShowsBlackSwatchesAndStillRestoresTheMen
     test::RunResult r = b.run("l c {Enter} p x {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_FALSE(fs::exists(b.dir() / "dark" / "OUTPOST.PAL"));
-    std::optional<Shot> shown = b.shot_before(4);
+    std::optional<test::Image> shown = b.shot_before(4);
     ASSERT_TRUE(shown);
     expect_grid(*shown);
     for (const auto& colour : shown->palette)
         EXPECT_EQ(colour, (std::array<std::uint8_t, 3>{0, 0, 0}));
-    std::optional<Shot> menu = b.shot_before(5);
+    std::optional<test::Image> menu = b.shot_before(5);
     ASSERT_TRUE(menu);
     expect_menu_colours(*menu);
 }
@@ -87,7 +87,7 @@ TEST(PaletteDisplay, TheNameStandsTenPixelsAboveTheBottomAtTwenty) {
     for (int colour : {9, 200}) {
         bgi::cleardevice();
         show_palette_name(colour);
-        Shot shot = screen_now();
+        test::Image shot = screen_now();
         EXPECT_TRUE(shows_text(shot, 20, 469, "dark\\OUTPOST.PAL", colour)) << colour;
     }
 }

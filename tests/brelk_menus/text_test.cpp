@@ -32,7 +32,7 @@ TEST(TextFilesMenu, OpensTheLevelListAndTheMessagesInTheEditorOrThePager) {
         EXPECT_EQ(records[0].path(0), (b.dir() / "dark" / "JEDI.LVL").string());
         EXPECT_EQ(records[1].name, p);
 
-        std::optional<Shot> menu = b.shot_before(1);
+        std::optional<test::Image> menu = b.shot_before(1);
         ASSERT_TRUE(menu);
         EXPECT_TRUE(shows_text(*menu, OUT_X, OUT_Y + 8, "      BRELK Text MENU", MENU_FORE));
         EXPECT_TRUE(shows_text(*menu, OUT_X, OUT_Y + 50, " [J].  Edit JEDI.LVL", MENU_FORE));

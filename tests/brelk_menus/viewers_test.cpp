@@ -41,7 +41,7 @@ TEST(ViewerMenus, StartWithTheCompiledInDirectoriesAndPalette) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        std::optional<Shot> shot = b.shot_before(c.shot);
+        std::optional<test::Image> shot = b.shot_before(c.shot);
         ASSERT_TRUE(shot);
         EXPECT_TRUE(shows_text(*shot, OUT_X, OUT_Y + 8, c.title, MENU_FORE));
         EXPECT_TRUE(shows_text(*shot, X0 + 4, OUT_Y + c.dir_y, c.dir, MENU_DIR));
@@ -49,11 +49,11 @@ TEST(ViewerMenus, StartWithTheCompiledInDirectoriesAndPalette) {
             EXPECT_TRUE(shows_text(*shot, X0 + 4, OUT_Y + 80, "dark\\brelk.pal", MENU_DIR));
         }
     }
-    std::optional<Shot> bm = b.shot_before(2);
+    std::optional<test::Image> bm = b.shot_before(2);
     ASSERT_TRUE(bm);
     EXPECT_TRUE(shows_text(*bm, OUT_X, OUT_Y + 65, " Current .PAL for [V] & [2] is :", MENU_FORE));
     EXPECT_TRUE(shows_text(*bm, OUT_X, OUT_Y + 155, " [2].  .BM -> .BMP", MENU_FORE));
-    std::optional<Shot> view = b.shot_before(1);
+    std::optional<test::Image> view = b.shot_before(1);
     ASSERT_TRUE(view);
     EXPECT_TRUE(shows_text(*view, OUT_X, OUT_Y + 8, "    BRELK Viewers MENU", MENU_FORE));
 }
@@ -88,11 +88,11 @@ TEST(ViewerMenus, TheDirectoryEditorChangesTheDirectoryOnEnterOnly) {
 
         // The entry screen, then the menu showing at most 40 characters.
         std::vector<fs::path> shots = b.shots();
-        std::optional<Shot> entry = read_shot(shots.at(3));
+        std::optional<test::Image> entry = read_png(shots.at(3));
         ASSERT_TRUE(entry);
         EXPECT_TRUE(shows_text(*entry, OUT_X, OUT_Y + 8, "       .BM directory", MENU_FORE));
         EXPECT_TRUE(shows_text(*entry, OUT_X, OUT_Y + 50, "    Please enter .BM dir", MENU_FORE));
-        std::optional<Shot> menu = read_shot(shots.at(shots.size() - 3));
+        std::optional<test::Image> menu = read_png(shots.at(shots.size() - 3));
         ASSERT_TRUE(menu);
         std::string shown = c.dir.substr(0, 40);
         EXPECT_TRUE(shows_text(*menu, X0 + 4, OUT_Y + 50, shown, MENU_DIR));
@@ -193,10 +193,10 @@ TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
     EXPECT_EQ(records[0].name, "texlook");
     EXPECT_EQ(records[0].cwd, b.dir().string());
     // The picker is back between the two runs, and the menu after the last.
-    std::optional<Shot> between = b.shot_before(4);
+    std::optional<test::Image> between = b.shot_before(4);
     ASSERT_TRUE(between);
     EXPECT_FALSE(shows_text(*between, OUT_X, OUT_Y + 8, "      BRELK .BM  MENU", MENU_FORE));
-    std::optional<Shot> menu = b.shot_before(7);
+    std::optional<test::Image> menu = b.shot_before(7);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(shows_text(*menu, OUT_X, OUT_Y + 8, "      BRELK .BM  MENU", MENU_FORE));
 }
@@ -224,7 +224,7 @@ TEST(ViewerMenus, ConvertingATextureWritesTheBmpBesideItThroughTexout) {
     EXPECT_EQ(out[0], 'B');
     EXPECT_EQ(out[1], 'M');
     // One file, then the menu again.
-    std::optional<Shot> menu = b.shot_before(4);
+    std::optional<test::Image> menu = b.shot_before(4);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(shows_text(*menu, OUT_X, OUT_Y + 8, "      BRELK .BM  MENU", MENU_FORE));
 }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "tests/stredit/screen_text.hpp"
 #include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -83,6 +83,20 @@ std::optional<Image> read_png(const std::filesystem::path& path) {
     return image;
 }
 
+std::vector<PngChunk> png_chunks(const std::vector<std::uint8_t>& png) {
+    std::vector<PngChunk> out;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
+        if (length > png.size() - at - 12) break;
+        out.push_back({std::string(png.begin() + static_cast<long>(at) + 4,
+                                   png.begin() + static_cast<long>(at) + 8),
+                       at, length});
+        at += 12 + length;
+    }
+    return out;
+}
+
 std::vector<std::filesystem::path> screenshots(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
     // NNNN-program.png

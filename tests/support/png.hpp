@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -28,6 +29,17 @@ struct Image {
 
 // Reads a PNG of any colour type (expanded to 8-bit RGB, palettes kept).
 std::optional<Image> read_png(const std::filesystem::path& path);
+
+// A chunk of a PNG file: its type, and where its length field and its data
+// stand in the file.
+struct PngChunk {
+    std::string type;
+    std::size_t at = 0;      // the length field; the type follows, then the data
+    std::size_t length = 0;  // of the data
+};
+// The chunks of a PNG file's bytes in order, up to the first that runs past
+// the end.
+std::vector<PngChunk> png_chunks(const std::vector<std::uint8_t>& png);
 
 // The files of dir named NNNN-*.png, sorted by name.
 std::vector<std::filesystem::path> screenshots(const std::filesystem::path& dir);

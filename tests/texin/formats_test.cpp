@@ -2,9 +2,11 @@
 // against an independent decoding, and damaged or lying files refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "picture/picture.hpp"
+#include "tests/support/png.hpp"
 #include "tests/texin/texin_run.hpp"
 
 namespace {
@@ -121,12 +123,11 @@ TEST(TexinFormats, DamagedAndLyingFilesAreRefusedWithNothingWritten) {
     const Bytes png = picture::encode_png(6, 5, rows, std::span<const std::uint8_t, 768>(rgb));
     ASSERT_FALSE(png.empty());
     // The first IDAT chunk: its length field at idat, data from idat + 8.
-    std::size_t idat = 8;
-    while (idat + 8 <= png.size() &&
-           std::string(png.begin() + idat + 4, png.begin() + idat + 8) != "IDAT")
-        idat +=
-            12 + ((png[idat] << 24) | (png[idat + 1] << 16) | (png[idat + 2] << 8) | png[idat + 3]);
-    ASSERT_LT(idat + 8, png.size());
+    const auto chunks = test::png_chunks(png);
+    const auto first_idat = std::find_if(chunks.begin(), chunks.end(),
+                                         [](const test::PngChunk& c) { return c.type == "IDAT"; });
+    ASSERT_NE(first_idat, chunks.end());
+    const std::size_t idat = first_idat->at;
 
     auto changed = [](Bytes b, auto change) {
         change(b);

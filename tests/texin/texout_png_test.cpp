@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "tests/support/png.hpp"
 #include "tests/texin/texin_run.hpp"
 
 namespace {
@@ -37,18 +38,6 @@ std::vector<std::vector<long>> number_lines(const std::string& text) {
     return out;
 }
 
-std::uint32_t be32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
-}
-
-// The chunk types of a PNG file in order.
-std::vector<std::string> chunks(const Bytes& png) {
-    std::vector<std::string> out;
-    for (std::size_t at = 8; at + 8 <= png.size(); at += 12 + be32(png, at))
-        out.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
-    return out;
-}
-
 class TexoutPng : public testing::Test {
   protected:
     void SetUp() override {
@@ -68,8 +57,10 @@ class TexoutPng : public testing::Test {
                   (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
         EXPECT_EQ(png[24], 8);  // bit depth
         EXPECT_EQ(png[25], 3);  // palette colour type
-        const auto types = chunks(png);
+        std::vector<std::string> types;
+        for (const auto& chunk : test::png_chunks(png)) types.push_back(chunk.type);
         EXPECT_EQ(std::count(types.begin(), types.end(), "tRNS"), 0);
+        ASSERT_FALSE(types.empty());
         EXPECT_EQ(types.back(), "IEND");
 
         const auto r = test::run({kPython, "-c", kPillowScript, (dir / name).string()});
@@ -109,8 +100,8 @@ TEST_F(TexoutPng, SimpleBmBecomesAPaletteAndComesBackByteForByte) {
         int flags, log2;
         const char* name;
     };
-    for (const Case& c : {Case{13, 20, 0, 0, "A.png"}, Case{16, 16, 0x36, 4, "B.PNG"},
-                          Case{3, 1, 0, 0, "c.Png"}}) {
+    for (const Case& c :
+         {Case{13, 20, 0, 0, "A.png"}, Case{16, 16, 0x36, 4, "B.PNG"}, Case{3, 1, 0, 0, "c.Png"}}) {
         SCOPED_TRACE(c.name);
         const Bytes data = bmtest::ramp(c.w * c.h, 255 - static_cast<int>(c.w), 7);
         test::write_bytes(dir / "IN.BM", bmtest::simple_bm(c.w, c.h, data, c.flags, c.log2));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/stredit/screen_text.hpp"
 #include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/bgi/font.hpp"
 #include "tests/brelk/install.hpp"
 #include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/xdisplay.hpp"
 
 namespace brelk_test {
@@ -89,15 +89,9 @@ class BrelkWindow : public test::XTest {
         if (top < 0 || left < 0) return false;
         const test::Rgb fg{0xAA, 0xAA, 0xAA}, bg{0, 0, 0};
         auto at = [&](int row, int col) {
-            bool all = col + static_cast<int>(text.size()) <= 80;
-            for (std::size_t i = 0; all && i < text.size(); ++i) {
-                const auto& glyph = bgi::font8x16[static_cast<unsigned char>(text[i])];
-                const int x0 = left + (col + static_cast<int>(i)) * 8, y0 = top + row * 16;
-                for (int y = 0; all && y < 16; ++y)
-                    for (int x = 0; all && x < 8; ++x)
-                        all = p.colour(x0 + x, y0 + y) == ((glyph[y] >> (7 - x)) & 1 ? fg : bg);
-            }
-            return all;
+            return col + static_cast<int>(text.size()) <= 80 &&
+                   test::shows_text(p, left + col * 8, top + row * 16, text, fg, bg,
+                                    test::kFont8x16);
         };
         for (int row = 0; row < 25; ++row)
             for (int col = column < 0 ? 0 : column; col < (column < 0 ? 80 : column + 1); ++col)
@@ -156,19 +150,10 @@ TEST_F(BrelkWindow, TheProgressScreenShowsDuringAnExtraction) {
         << output();
     // "      GOB Extraction" at the menu's text origin, 8 lines down: every set
     // pixel of the glyphs in one colour, every other one of the cells in another.
-    Screen glyphs;
     ASSERT_TRUE(poll_until([&] {
         auto shot = picture("progress.png");
-        if (!shot) return false;
-        Screen s{shot->width, shot->height, {}};
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) {
-                auto c = shot->colour(x, y);
-                s.pixels.push_back(static_cast<std::uint8_t>(c == test::Rgb{255, 255, 255}  ? 15
-                                                             : c == test::Rgb{255, 255, 85} ? 14
-                                                                                            : 0));
-            }
-        return shows_text(s, 208, 148, "      GOB Extraction", 15, 14);
+        return shot && test::shows_text(*shot, 208, 148, "      GOB Extraction",
+                                        test::Rgb{255, 255, 255}, test::Rgb{255, 255, 85});
     }));
     close(fd);
     EXPECT_EQ(test::wait_exit(child_.pid, 30s), 0) << output();
