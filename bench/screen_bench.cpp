@@ -128,8 +128,8 @@ void BM_ListpickPage(benchmark::State& state) {
     char returned[256];
     for (auto _ : state) {
         g_feed = Feed{kPages, false, {}};
-        listpick(318, 198, "Please pick a .bm", s.list.c_str(), returned, PICK_FORE, PICK_BACK,
-                 PICK_BORDER, PICK_HILITE);
+        listpick(318, 198, "Please pick a .bm", s.list.c_str(), returned, sizeof returned,
+                 PICK_FORE, PICK_BACK, PICK_BORDER, PICK_HILITE);
         if (g_feed.reads.size() != kPages + 1) {
             state.SkipWithError("the picker did not read every key");
             break;
@@ -149,8 +149,8 @@ void BM_ListpickOpen(benchmark::State& state) {
     for (auto _ : state) {
         g_feed = Feed{0, false, {}};
         auto start = Clock::now();
-        listpick(318, 198, "Please pick a .bm", s.list.c_str(), returned, PICK_FORE, PICK_BACK,
-                 PICK_BORDER, PICK_HILITE);
+        listpick(318, 198, "Please pick a .bm", s.list.c_str(), returned, sizeof returned,
+                 PICK_FORE, PICK_BACK, PICK_BORDER, PICK_HILITE);
         if (g_feed.reads.size() != 1) {
             state.SkipWithError("the picker did not read its key");
             break;

@@ -83,6 +83,11 @@ void copy_text(char* dst, int size, const char* src) {
     dst[n] = 0;
 }
 
+int pick_from_list(const char* title, const char* list_file) {
+    return listpick(318, 198, title, list_file, tmpstr, TMPSTR_SIZE, PICK_FORE, PICK_BACK,
+                    PICK_BORDER, PICK_HILITE);
+}
+
 bool picked_name_ok(const char* name) {
     if (dos::is_safe_name(name)) return true;
     std::fprintf(stderr, "The name \"%s\" is no plain file name; nothing is run for it.\n",

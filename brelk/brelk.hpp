@@ -121,6 +121,11 @@ void copy_text(char* dst, int size, const char* src);
 
 // ---- Names from listings -------------------------------------------------------
 
+// The picker in BRELK's box and colours over a listing written just before
+// (brqdata\gobs.brq, temp\*.$$$): the chosen line goes to tmpstr. -1 when
+// the user cancelled or the listing holds no line.
+int pick_from_list(const char* title, const char* list_file);
+
 // A name picked from a listing (a directory's, an archive's, the levels'):
 // true when it may be joined into a path and a command line as one file of
 // one directory (dos::is_safe_name). Otherwise one line naming it goes to

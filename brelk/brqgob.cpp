@@ -17,10 +17,6 @@ void text_at(int dy, const char* text) {
     bgi::outtextxy(OUT_X, OUT_Y + dy, text);
 }
 
-int pick(const char* title, const char* list) {
-    return listpick(318, 198, title, list, tmpstr, PICK_FORE, PICK_BACK, PICK_BORDER, PICK_HILITE);
-}
-
 // A message on the text screen and a key wait, then graphics again.
 void report(const char* message) {
     gr_shutdown();
@@ -35,7 +31,7 @@ void report(const char* message) {
 // the user cancelled, or after a message when the line names no archive.
 // *cancelled tells the two apart.
 const char* pick_archive(const char* title, char* name, bool* cancelled) {
-    *cancelled = pick(title, "brqdata\\gobs.brq") == -1;
+    *cancelled = pick_from_list(title, "brqdata\\gobs.brq") == -1;
     if (*cancelled) return nullptr;
     cut_picked_line(tmpstr);
     copy_text(name, 10, tmpstr);
@@ -64,7 +60,8 @@ void extract_single_file() {
     }
     run_command("arclist %s /r | sort > temp\\gobdir.$$$", path);
     // extract_a_file refuses, with its own message, a name that is no plain file name.
-    if (pick("Please pick a file", "temp\\gobdir.$$$") != -1) extract_a_file(name, tmpstr);
+    if (pick_from_list("Please pick a file", "temp\\gobdir.$$$") != -1)
+        extract_a_file(name, tmpstr);
     run_command("del temp\\gobdir.$$$ > NUL");
     bgi::cleardevice();
 }
@@ -77,7 +74,7 @@ void list_goms() {
 
 void edit_gom() {
     list_goms();
-    while (pick("Please pick a .gom", "temp\\goms.$$$") != -1) {
+    while (pick_from_list("Please pick a .gom", "temp\\goms.$$$") != -1) {
         if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         char file[TMPSTR_SIZE];
@@ -108,7 +105,7 @@ void gob_info() {
 
 void gob_make() {
     list_goms();
-    while (pick("Please pick a .gom", "temp\\goms.$$$") != -1) {
+    while (pick_from_list("Please pick a .gom", "temp\\goms.$$$") != -1) {
         if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         run_command("arcbuild gobdata\\%s > arcbuild.log", tmpstr);
@@ -193,7 +190,7 @@ int is_level_name(const char* name) {
 
 void choose_level(int always_extract) {
     run_command("lvlnames dark\\jedi.lvl > temp\\levels.$$$");
-    if (pick("Please pick a level", "temp\\levels.$$$") != -1) {
+    if (pick_from_list("Please pick a level", "temp\\levels.$$$") != -1) {
         cut_picked_line(tmpstr);
         // The name comes from the game's files and is joined into paths and
         // command lines: only a plain base name is taken.

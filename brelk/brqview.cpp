@@ -94,11 +94,6 @@ const char* pal_dir() {
     return pa_data_dir[0] != '\0' ? pa_data_dir : ".";
 }
 
-int pick(const char* title, const char* list_file) {
-    return listpick(318, 198, title, list_file, tmpstr, PICK_FORE, PICK_BACK, PICK_BORDER,
-                    PICK_HILITE);
-}
-
 int edit_tmpstr() {
     return stredit(X0() + 8, Y0() + 80, tmpstr, TMPSTR_SIZE - 1, 38, EDIT_FORE, EDIT_BACK,
                    EDIT_CURSOR);
@@ -140,7 +135,7 @@ void change_dir(const char* kind, char* dir) {
 // Offers the listing again after each viewer run, until the user cancels.
 void view_files(const PictureMenu& m) {
     run_command(m.listing, m.dir);
-    while (pick(m.pick_title, m.list_file) != -1) {
+    while (pick_from_list(m.pick_title, m.list_file) != -1) {
         if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         run_command(m.viewer, m.dir, tmpstr, pal_dir(), pa_file);
@@ -153,7 +148,7 @@ void view_files(const PictureMenu& m) {
 // One texture to BMP, written beside it: X.BM gives X.BMp, the file X.BMP.
 void convert_texture() {
     run_command("dir /B %s\\*.bm | sort > temp\\bms.$$$", bm_data_dir);
-    if (pick("Please pick a .bm", "temp\\bms.$$$") != -1 && picked_name_ok(tmpstr)) {
+    if (pick_from_list("Please pick a .bm", "temp\\bms.$$$") != -1 && picked_name_ok(tmpstr)) {
         gr_shutdown();
         if (char* blank = std::strchr(tmpstr, ' ')) *blank = '\0';
         if (join_into_tmpstr(bm_data_dir, tmpstr))
@@ -216,7 +211,7 @@ void act_picture(const PictureMenu& m, int key, bool converts) {
 // Plays each picked sound, or converts one, with a configured template.
 void sound_files(const char* tmpl, bool repeat) {
     run_command("dir /B %s\\*.voc | sort > temp\\vocs.$$$", vo_data_dir);
-    while (pick("Please pick a .voc", "temp\\vocs.$$$") != -1) {
+    while (pick_from_list("Please pick a .voc", "temp\\vocs.$$$") != -1) {
         if (!picked_name_ok(tmpstr)) continue;
         gr_shutdown();
         if (join_into_tmpstr(vo_data_dir, tmpstr)) run_command(tmpl, tmpstr);
@@ -362,7 +357,7 @@ void choose_palette() {
     if (edit_tmpstr() == vk::Enter) std::snprintf(pa_data_dir, DATA_DIR_SIZE, "%s", tmpstr);
     // Esc keeps the directory; its palettes are offered all the same.
     run_command("dir /B %s\\*.pal | sort > temp\\pals.$$$", pal_dir());
-    if (pick("Please pick a .pal", "temp\\pals.$$$") != -1 && picked_name_ok(tmpstr)) {
+    if (pick_from_list("Please pick a .pal", "temp\\pals.$$$") != -1 && picked_name_ok(tmpstr)) {
         // A name too long for pa_file would be cut into another file's name.
         if (std::strlen(tmpstr) < sizeof pa_file)
             std::snprintf(pa_file, sizeof pa_file, "%s", tmpstr);

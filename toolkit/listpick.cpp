@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
@@ -15,6 +16,25 @@
 #include "toolkit/keys.hpp"
 
 namespace {
+
+constexpr int kLineBuffer = 256;  // the reader's line buffer
+constexpr int kLongestPiece = 254;
+
+// The box centred on the screen, its row width in characters and its number
+// of visible rows.
+struct Box {
+    int x0, y0, w, h;
+    int wi, he;
+};
+
+Box place_box(int w, int h) {
+    Box b{(bgi::getmaxx() - w) / 2, (bgi::getmaxy() - h) / 2, w, h, 0, 0};
+    // Callers keep wi within 2 to 255 and he at least 1; the bounds hold the
+    // line buffers to their size whatever the box.
+    b.wi = std::clamp((w - 8) / 8, 2, 255);
+    b.he = std::max((h - 30) / 9, 1);
+    return b;
+}
 
 // The title line: the first 36 characters decide a centring padding of
 // (37 - n) / 2 blanks; the padding and the whole title are cut to 38.
@@ -26,143 +46,159 @@ std::string title_line(const char* title) {
     return line;
 }
 
+// The frame, the filled inside, the separator line and the title.
+void draw_box(const Box& b, const char* title, int fore, int back, int border) {
+    bgi::cleardevice();
+    bgi::setcolor(border);
+    bgi::rectangle(b.x0, b.y0, b.x0 + b.w, b.y0 + b.h);
+    bgi::setfillstyle(bgi::SOLID_FILL, back);
+    bgi::floodfill(b.x0 + 10, b.y0 + 10, border);
+    bgi::moveto(b.x0, b.y0 + 20);
+    bgi::lineto(b.x0 + b.w, b.y0 + 20);
+    bgi::setcolor(fore);
+    bgi::outtextxy(b.x0 + 4, b.y0 + 8, title_line(title ? title : "").c_str());
+}
+
 // Pieces that reads with a limit of wi bytes return: an upper bound for the
 // number of items. -1 when the file cannot be opened.
 long count_pieces(const char* filename, int wi) {
     std::FILE* f = dos::fopen(filename, "rt");
     if (f == nullptr) return -1;
-    char buf[256];
+    char buf[kLineBuffer];
     long n = 0;
     while (dos::fgets(buf, wi, f) != nullptr) ++n;
     std::fclose(f);
     return n;
 }
 
-// Stores the non-empty pieces of at most 254 characters, each cut to wi
-// characters, into the item block of n slots. Returns the number stored.
-long read_items(const char* filename, char* items, int wi, long n) {
+// The non-empty pieces of at most 254 characters, each cut to wi characters,
+// at most n of them: the file may have grown since it was counted.
+std::vector<std::string> read_items(const char* filename, int wi, long n) {
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(n));
     std::FILE* f = dos::fopen(filename, "rt");
-    if (f == nullptr) return 0;
-    char buf[256];
-    long stored = 0;
-    // The file may have grown since it was counted: never more than n items.
-    while (stored < n && dos::fgets(buf, 255, f) != nullptr) {
-        std::size_t len = std::strlen(buf);
-        if (len > 0 && buf[len - 1] == '\n') buf[--len] = '\0';
-        if (len > static_cast<std::size_t>(wi)) buf[wi] = '\0';
-        if (buf[0] == '\0') continue;
-        std::strcpy(items + stored * (wi + 1), buf);
-        ++stored;
+    if (f == nullptr) return items;
+    char buf[kLineBuffer];
+    while (static_cast<long>(items.size()) < n &&
+           dos::fgets(buf, kLongestPiece + 1, f) != nullptr) {
+        std::string piece = buf;
+        if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+        if (piece.size() > static_cast<std::size_t>(wi)) piece.resize(static_cast<std::size_t>(wi));
+        if (!piece.empty()) items.push_back(std::move(piece));
     }
     std::fclose(f);
-    return stored;
+    return items;
 }
 
-}  // namespace
-
-int listpick(int w, int h, const char* title, const char* filename, char* returned, int color_fore,
-             int color_back, int color_border, int color_hilite) {
-    int X0 = (bgi::getmaxx() - w) / 2;
-    int Y0 = (bgi::getmaxy() - h) / 2;
-    // Callers keep wi within 2 to 255 and he at least 1; the bounds hold the
-    // line buffers to their size whatever the box.
-    int wi = std::clamp((w - 8) / 8, 2, 255);
-    int he = std::max((h - 30) / 9, 1);
-
-    bgi::cleardevice();
-    bgi::setcolor(color_border);
-    bgi::rectangle(X0, Y0, X0 + w, Y0 + h);
-    bgi::setfillstyle(bgi::SOLID_FILL, color_back);
-    bgi::floodfill(X0 + 10, Y0 + 10, color_border);
-    bgi::moveto(X0, Y0 + 20);
-    bgi::lineto(X0 + w, Y0 + 20);
-
-    bgi::setcolor(color_fore);
-    bgi::outtextxy(X0 + 4, Y0 + 8, title_line(title ? title : "").c_str());
-
-    // A file that cannot be opened is treated as an empty list.
-    long n = count_pieces(filename, wi);
-    if (n <= 0) {
-        returned[0] = '\0';
-        return -1;
-    }
-
-    long bytes = static_cast<long>(wi + 1) * n;
-    auto* items = static_cast<char*>(std::calloc(static_cast<std::size_t>(bytes), 1));
-    if (items == nullptr) {
+// The items, or the end of the program with exit code 1 when the memory for
+// them cannot be had. The size named is the item block's: n slots of wi + 1.
+std::vector<std::string> read_items_or_exit(const char* filename, int wi, long n) {
+    try {
+        return read_items(filename, wi, n);
+    } catch (const std::bad_alloc&) {
+        long bytes = static_cast<long>(wi + 1) * n;
         bgi::restorecrtmode();
         std::printf("\n\nCannot allocate buffer for picklist (%ld). Aborting...\n", bytes);
         platform::clean_exit(1);
     }
-    long nbitems = read_items(filename, items, wi, n);
-    // Blank lines are not items: a list of blank lines is an empty list.
-    if (nbitems == 0) {
-        std::free(items);
-        returned[0] = '\0';
+}
+
+// Which item shows in the first visible row, and which row is highlighted.
+struct Page {
+    long top = 0;
+    long selected = 0;
+};
+
+// Acts on a movement key; true when the page moved and must be redrawn.
+// Home, PgUp, End and PgDn move the page and keep the highlighted row; only
+// Up and Down move the highlight.
+bool move(Page& p, int key, long nbitems, long he) {
+    switch (key) {
+        case vk::Home:
+            p.top = 0;
+            return true;
+        case vk::Up:
+            if (--p.selected >= 0) return false;
+            p.selected = 0;
+            if (p.top > 0) --p.top;
+            return true;
+        case vk::PgUp:
+            p.top = std::max(p.top - he, 0L);
+            return true;
+        case vk::End:
+            p.top = std::max(nbitems - he, 0L);
+            return true;
+        case vk::Down:
+            ++p.selected;
+            if (p.selected > nbitems - 1) --p.selected;
+            if (p.selected <= he - 1) return false;
+            --p.selected;
+            if (p.top + he < nbitems) ++p.top;
+            return true;
+        case vk::PgDn:
+            p.top += he;
+            if (p.top + he >= nbitems) p.top = nbitems - he;
+            p.top = std::max(p.top, 0L);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Draws the rows of the page that starts at item top, each in the colour
+// colour_of(row) gives.
+template <typename Colour>
+void draw_rows(const Box& b, const std::vector<std::string>& items, long top, Colour colour_of) {
+    long nbitems = static_cast<long>(items.size());
+    for (long r = 0; r < b.he && top + r < nbitems; ++r) {
+        bgi::setcolor(colour_of(r));
+        bgi::outtextxy(b.x0 + 4, static_cast<int>(b.y0 + 28 + 9 * r),
+                       items[static_cast<std::size_t>(top + r)].c_str());
+    }
+}
+
+void set_returned(char* returned, std::size_t size, const std::string& text) {
+    if (size == 0) return;
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(returned, text.data(), n);
+    returned[n] = '\0';
+}
+
+}  // namespace
+
+int listpick(int w, int h, const char* title, const char* filename, char* returned,
+             std::size_t returned_size, int color_fore, int color_back, int color_border,
+             int color_hilite) {
+    Box box = place_box(w, h);
+    draw_box(box, title, color_fore, color_back, color_border);
+
+    // A file that cannot be opened is treated as an empty list; blank lines
+    // are not items, so a list of blank lines is an empty list too.
+    long n = count_pieces(filename, box.wi);
+    std::vector<std::string> items;
+    if (n > 0) items = read_items_or_exit(filename, box.wi, n);
+    if (items.empty()) {
+        set_returned(returned, returned_size, "");
         return -1;
     }
-    auto item = [&](long k) { return items + k * (wi + 1); };
 
-    long top = 0, selected = 0;
-    int ccc = 0;
+    long nbitems = static_cast<long>(items.size());
+    Page page;
+    int key = 0;
     for (;;) {
-        long oldtop = top;
-        bool topchanged = false;
-        switch (ccc) {
-            case vk::Home:
-                top = 0;
-                topchanged = true;
-                break;
-            case vk::Up:
-                if (--selected < 0) {
-                    selected = 0;
-                    topchanged = true;
-                    if (top > 0) --top;
-                }
-                break;
-            case vk::PgUp:
-                top = std::max(top - he, 0L);
-                topchanged = true;
-                break;
-            case vk::End:
-                top = std::max(nbitems - he, 0L);
-                topchanged = true;
-                break;
-            case vk::Down:
-                ++selected;
-                if (selected > nbitems - 1) --selected;
-                if (selected > he - 1) {
-                    --selected;
-                    topchanged = true;
-                    if (top + he < nbitems) ++top;
-                }
-                break;
-            case vk::PgDn:
-                top += he;
-                if (top + he >= nbitems) top = nbitems - he;
-                top = std::max(top, 0L);
-                topchanged = true;
-                break;
-            default:
-                break;
-        }
-        if (topchanged) {
-            bgi::setcolor(color_back);
-            for (long r = 0; r < he && oldtop + r < nbitems; ++r)
-                bgi::outtextxy(X0 + 4, static_cast<int>(Y0 + 28 + 9 * r), item(oldtop + r));
-        }
-        for (long r = 0; r < he && top + r < nbitems; ++r) {
-            bgi::setcolor(r == selected ? color_hilite : color_fore);
-            bgi::outtextxy(X0 + 4, static_cast<int>(Y0 + 28 + 9 * r), item(top + r));
-        }
-        ccc = getVK();
-        if (ccc == vk::Esc || ccc == vk::Enter) break;
+        long oldtop = page.top;
+        if (move(page, key, nbitems, box.he))  // erase the old page
+            draw_rows(box, items, oldtop, [&](long) { return color_back; });
+        draw_rows(box, items, page.top,
+                  [&](long r) { return r == page.selected ? color_hilite : color_fore; });
+        key = getVK();
+        if (key == vk::Esc || key == vk::Enter) break;
     }
-    long chosen = top + selected;
-    if (ccc == vk::Enter)
-        std::strcpy(returned, item(chosen));
-    else
-        returned[0] = '\0';
-    std::free(items);
-    return ccc == vk::Enter ? static_cast<int>(chosen) : -1;
+    long chosen = page.top + page.selected;
+    if (key != vk::Enter) {
+        set_returned(returned, returned_size, "");
+        return -1;
+    }
+    set_returned(returned, returned_size, items[static_cast<std::size_t>(chosen)]);
+    return static_cast<int>(chosen);
 }

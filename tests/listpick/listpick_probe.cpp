@@ -1,5 +1,6 @@
 // Runs the list picker on a 640 x 480 screen and prints its result:
-//   listpick_probe FILE TITLE [W H]  ->  "RESULT [TEXT]"
+//   listpick_probe FILE TITLE [W H [SIZE]]  ->  "RESULT [TEXT]"
+// SIZE: the size of the buffer the picker is told (at most 300).
 // Colours: text 15, background 1, border 4, highlight 14.
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,16 @@
 #include "toolkit/listpick.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return 2;
-    int w = argc == 5 ? std::atoi(argv[3]) : 318;
-    int h = argc == 5 ? std::atoi(argv[4]) : 198;
+    if (argc != 3 && argc != 5 && argc != 6) return 2;
+    int w = argc >= 5 ? std::atoi(argv[3]) : 318;
+    int h = argc >= 5 ? std::atoi(argv[4]) : 198;
     char chosen[300] = "unchanged";
+    std::size_t size = argc == 6 ? std::strtoul(argv[5], nullptr, 10) : sizeof chosen;
+    if (size > sizeof chosen) return 2;
     int driver = bgi::installuserdriver("SVGA256", nullptr), mode = 2;
     bgi::initgraph(&driver, &mode, nullptr);
     if (bgi::graphresult() != bgi::grOk) return 3;
-    int result = listpick(w, h, argv[2], argv[1], chosen, 15, 1, 4, 14);
+    int result = listpick(w, h, argv[2], argv[1], chosen, size, 15, 1, 4, 14);
     bgi::closegraph();
     std::printf("%d [%s]\n", result, chosen);
     return 0;

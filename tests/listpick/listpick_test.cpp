@@ -32,15 +32,18 @@ std::string numbered(int n) {
     return s;
 }
 
-Pick pick(const std::string* list, const std::string& keys, const std::string& title = "Pick") {
+// extra: the probe's W H [SIZE] words.
+Pick pick(const std::string* list, const std::string& keys, const std::string& title = "Pick",
+          const std::vector<std::string>& extra = {}) {
     test::TempDir dir;
     if (list) test::write_file(dir / "list.$$$", *list);
+    std::vector<std::string> argv = {test::program("listpick_probe").string(),
+                                     (dir / "list.$$$").string(), title};
+    argv.insert(argv.end(), extra.begin(), extra.end());
     Pick p;
-    p.run =
-        test::run({test::program("listpick_probe").string(), (dir / "list.$$$").string(), title},
-                  {.env = {{"BRELK_KEYS", keys},
-                           {"BRELK_KEYS_FILE", std::nullopt},
-                           {"BRELK_SCREENSHOTS", (dir / "shots").string()}}});
+    p.run = test::run(argv, {.env = {{"BRELK_KEYS", keys},
+                                     {"BRELK_KEYS_FILE", std::nullopt},
+                                     {"BRELK_SCREENSHOTS", (dir / "shots").string()}}});
     for (const auto& path : test::screenshots(dir / "shots"))
         if (auto image = test::read_png(path)) p.shots.push_back(*image);
     return p;
@@ -162,6 +165,38 @@ TEST(Listpick, HomeKeepsTheHighlightedRowOnTheScreen) {
         if (r != 5) {
             EXPECT_EQ(row_text(home, r, kFore), numbered(100).substr(7 * r, 6)) << r;
         }
+}
+
+TEST(Listpick, DownOnTheLastRowScrollsThePageUnderTheHighlight) {
+    std::string list = numbered(40), keys;
+    for (int i = 0; i < 20; ++i) keys += "{Down} ";
+    Pick p = pick(&list, keys + "{Enter}");
+    ASSERT_EQ(p.shots.size(), 21u);
+    // The 17th Down reaches the last row; the next ones move the page.
+    EXPECT_EQ(highlighted(p.shots[17]), kRows - 1);
+    EXPECT_EQ(row_text(p.shots[17], 0, kFore), "item00");
+    EXPECT_EQ(highlighted(p.shots[20]), kRows - 1);
+    EXPECT_EQ(row_text(p.shots[20], 0, kFore), "item03");
+    EXPECT_EQ(row_text(p.shots[20], kRows - 1, kHilite), "item20");
+    EXPECT_EQ(p.run.out, "20 [item20]\n");
+}
+
+TEST(Listpick, TheChosenTextIsCutToTheBufferItIsTold) {
+    std::string list = "abcdefgh\n";
+    const struct {
+        const char* size;
+        std::string out;
+    } cases[] = {{"300", "0 [abcdefgh]\n"},
+                 {"9", "0 [abcdefgh]\n"},
+                 {"8", "0 [abcdefg]\n"},
+                 {"1", "0 []\n"},
+                 {"0", "0 [unchanged]\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Pick p = pick(&list, "{Enter}", "Pick", {"318", "198", c.size});
+        EXPECT_EQ(p.run.exit_code, 0) << p.run.err;
+        EXPECT_EQ(p.run.out, c.out);
+    }
 }
 
 TEST(Listpick, FewItemsShowOnlyTheItems) {
