@@ -28,7 +28,7 @@ struct DosGame : Brelk {
     // which it wins over.
     DosGame() { test::write_bytes(game() / "DARK.COM", test::tail_program_com()); }
     void host_path_installation(const std::string& extra = "") {
-        test::write_file(dir() / "BRELK.INI",
+        test::write_file(brelk() / "BRELK.INI",
                          "[INSTALLED]\r\nDIR=" + game().string() +
                              "\r\n[TOOLS]\r\nEDIT=editor %s\r\n[BRELK-BGI]\r\n.BGI=SVGA256\r\n"
                              "MODE=2\r\n" +

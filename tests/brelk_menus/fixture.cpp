@@ -56,7 +56,7 @@ test::Image screen_now() {
 }
 
 Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
+    return test::bytes_of(s);
 }
 
 Bytes palette(unsigned seed) {
@@ -99,76 +99,40 @@ bool all_colour(const test::Image& shot, int left, int top, int right, int botto
     return true;
 }
 
-Brelk::Brelk() {
-    for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus"})
-        fs::create_directories(dir() / d);
-    fs::create_directories(game());
-    write_ini();
-    fs::create_symlink(test::program("brelk"), dir() / "brelk");
-    for (const char* tool : {"lvlnames", "bundler", "texout"})
-        fs::create_symlink(test::program(tool), dir() / tool);
-    for (const char* name :
-         {"editor", "pager", "geoedit", "texlook", "frmlook", "sprlook", "vocplay", "vocconv"})
-        fs::copy_file(MENUS_STANDIN, dir() / name);
-    fs::copy_file(MENUS_STANDIN, game() / "dark");
-
+Brelk::Brelk()
+    : Installation(
+          {.directories = {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus"},
+           .programs = {"lvlnames", "bundler", "texout"},
+           .standin = MENUS_STANDIN,
+           .standins = {"editor", "pager", "geoedit", "texlook", "frmlook", "sprlook", "vocplay",
+                        "vocconv"},
+           .tools = "VOCPLAYER=vocplay %s\r\nVOC2WAV=vocconv %s\r\n",
+           .record_variable = "MENUS_RECORD",
+           .comspec = "pager"}) {
     // The level list and the messages, extracted before.
-    test::write_file(dir() / "dark" / "JEDI.LVL",
+    test::write_file(brelk() / "dark" / "JEDI.LVL",
                      "LEVELS 2\r\nFar Outpost, OUTPOST, L:\\OUTPOST\\\r\n"
                      "Ridge, RIDGE, L:\\RIDGE\\\r\n");
-    test::write_file(dir() / "dark" / "TEXT.MSG", "MSG 1.0\r\n");
+    test::write_file(brelk() / "dark" / "TEXT.MSG", "MSG 1.0\r\n");
     Entries dark = outpost_entries();
-    dark.emplace_back("JEDI.LVL", text("LEVELS 0\r\n"));
+    dark.push_back({"JEDI.LVL", text("LEVELS 0\r\n")});
     write_gob(game() / "dark.gob", dark);
     write_gob(game() / "textures.gob", {{"WALL.BM", simple_bm(4, 2, 1)}});
     write_gob(game() / "sprites.gob", {{"GUARD.WAX", pattern(30, 7)}});
     write_gob(game() / "sounds.gob", {{"BOOM.VOC", pattern(30, 8)}});
 }
 
-void Brelk::write_ini(const std::string& extra) {
-    test::write_file(dir() / "BRELK.INI",
-                     "[INSTALLED]\r\nDIR=C:\\DARK\r\n"
-                     "[TOOLS]\r\nEDIT=editor %s\r\nPAGE=pager %s\r\n"
-                     "VOCPLAYER=vocplay %s\r\nVOC2WAV=vocconv %s\r\n"
-                     "[BRELK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n"
-                     "[DOS-DRIVES]\r\nC=../c\r\n" +
-                         extra);
-}
-
 test::RunResult Brelk::run(const std::string& keys) const {
-    fs::remove_all(root() / "shots");
-    fs::create_directory(root() / "shots");
-    fs::remove(root() / "commands.log");
-    fs::remove(root() / "record.txt");
+    fs::remove(record_file());
+    // DOSBox keeps its configuration there.
     fs::create_directories(root() / "home");
-    test::RunOptions options;
-    options.cwd = dir();
-    options.env = {{"BRELK_KEYS", keys},
-                   {"BRELK_KEYS_FILE", std::nullopt},
-                   {"BRELK_COMMAND_LOG", (root() / "commands.log").string()},
-                   {"MENUS_RECORD", (root() / "record.txt").string()},
-                   {"BRELK_SCREENSHOTS", (root() / "shots").string()},
-                   {"COMSPEC", (dir() / "pager").string()},
-                   // DOSBox keeps its configuration there.
-                   {"HOME", (root() / "home").string()}};
-    return test::run({(dir() / "brelk").string()}, options);
-}
-
-std::vector<std::string> Brelk::commands() const {
-    std::vector<std::string> lines;
-    if (!fs::exists(root() / "commands.log")) return lines;
-    std::istringstream in(test::read_file(root() / "commands.log"));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return Installation::run(keys, {}, {{"HOME", (root() / "home").string()}});
 }
 
 std::vector<Record> Brelk::records() const {
     std::vector<Record> records;
-    if (!fs::exists(root() / "record.txt")) return records;
-    std::istringstream in(test::read_file(root() / "record.txt"));
+    if (!fs::exists(record_file())) return records;
+    std::istringstream in(test::read_file(record_file()));
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> parts = split(line, '|');
         if (parts.size() < 2) continue;
@@ -177,16 +141,8 @@ std::vector<Record> Brelk::records() const {
     return records;
 }
 
-std::vector<fs::path> Brelk::shots() const {
-    std::vector<fs::path> shots;
-    for (const auto& e : fs::directory_iterator(root() / "shots"))
-        if (e.path().extension() == ".png") shots.push_back(e.path());
-    std::sort(shots.begin(), shots.end());
-    return shots;
-}
-
 std::optional<test::Image> Brelk::shot_before(std::size_t n) const {
-    std::vector<fs::path> all = shots();
+    std::vector<fs::path> all = screenshots();
     if (n >= all.size()) return std::nullopt;
     return test::read_png(all[n]);
 }

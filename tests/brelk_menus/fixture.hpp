@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/gobfile.hpp"
+#include "tests/support/installation.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/screen_text.hpp"
 #include "tests/support/support.hpp"
@@ -28,13 +29,8 @@ namespace menus_test {
 
 namespace fs = std::filesystem;
 
-using test::Bytes;
 using Entries = test::GobEntries;
-using test::pattern;
-using test::read_gob;
-using test::read_png;
-using test::shows_text;
-using test::write_gob;
+using test::Bytes, test::pattern, test::read_gob, test::read_png, test::shows_text, test::write_gob;
 
 // The 640 x 480 menu geometry: the box's left edge and the text origin.
 constexpr int X0 = 160;
@@ -70,27 +66,17 @@ test::Image screen_now();
 // True when the rectangle holds colour c only.
 bool all_colour(const test::Image& shot, int left, int top, int right, int bottom, int c);
 
-class Brelk {
+class Brelk : public test::Installation {
   public:
     Brelk();
 
-    fs::path root() const { return tmp_.path(); }
-    fs::path dir() const { return root() / "brelk"; }
-    fs::path game() const { return root() / "c" / "DARK"; }
-
-    // BRELK.INI: the standard one with extra lines at its end.
-    void write_ini(const std::string& extra = "");
-    // Runs brelk through its link in BRELK's directory with a key script.
+    // Runs brelk through its link in BRELK's directory with a key script,
+    // with a fresh record.
     test::RunResult run(const std::string& keys) const;
 
-    std::vector<std::string> commands() const;
     std::vector<Record> records() const;
-    std::vector<fs::path> shots() const;
     // The screenshot taken before the script's key number n (from 0) was read.
     std::optional<test::Image> shot_before(std::size_t n) const;
-
-  private:
-    test::TempDir tmp_;
 };
 
 // The lines of `lines` from the first that equals `first`, at most n of them.

@@ -60,19 +60,19 @@ TEST(LevelsMenu, ChoosingALevelExtractsItsFilesOnlyWhenItsLevIsMissing) {
     for (bool lev_present : {false, true}) {
         SCOPED_TRACE(lev_present ? "LEV present" : "LEV missing");
         Brelk b;
-        if (lev_present) test::write_file(b.dir() / "dark" / "OUTPOST.LEV", "my own edits");
+        if (lev_present) test::write_file(b.brelk() / "dark" / "OUTPOST.LEV", "my own edits");
         ASSERT_EQ(b.run(kChoose + "{Esc} {Esc}").exit_code, 0);
 
         std::vector<std::string> log = b.commands();
         EXPECT_EQ(lines_from(log, "lvlnames dark\\jedi.lvl > temp\\levels.$$$", 1).size(), 1u);
         EXPECT_EQ(lines_from(log, "del temp\\levels.$$$ > NUL", 1).size(), 1u);
-        EXPECT_FALSE(fs::exists(b.dir() / "temp" / "levels.$$$"));
+        EXPECT_FALSE(fs::exists(b.brelk() / "temp" / "levels.$$$"));
         if (lev_present) {
-            EXPECT_EQ(test::read_file(b.dir() / "dark" / "OUTPOST.LEV"), "my own edits");
-            EXPECT_FALSE(fs::exists(b.dir() / "dark" / "OUTPOST.INF"));
+            EXPECT_EQ(test::read_file(b.brelk() / "dark" / "OUTPOST.LEV"), "my own edits");
+            EXPECT_FALSE(fs::exists(b.brelk() / "dark" / "OUTPOST.INF"));
         } else {
             for (const auto& [name, data] : level)
-                EXPECT_EQ(test::read_bytes(b.dir() / "dark" / name), data) << name;
+                EXPECT_EQ(test::read_bytes(b.brelk() / "dark" / name), data) << name;
         }
         // The level is current either way: its lines show.
         std::optional<test::Image> shot = b.shot_before(3);
@@ -118,23 +118,23 @@ TEST(LevelsMenu, LevelFilesOpenInTheEditorOrThePagerByTheirGates) {
             std::string program = c.expected[i].substr(0, c.expected[i].find(' '));
             std::string file = c.expected[i].substr(c.expected[i].find('\\') + 1);
             EXPECT_EQ(records[i].name, program);
-            EXPECT_EQ(records[i].cwd, b.dir().string());
+            EXPECT_EQ(records[i].cwd, b.brelk().string());
             ASSERT_EQ(records[i].args.size(), 1u);
-            EXPECT_EQ(records[i].path(0), (b.dir() / "dark" / file).string());
+            EXPECT_EQ(records[i].path(0), (b.brelk() / "dark" / file).string());
         }
     }
 }
 
 // The resources every test takes along, and the staging directory's leftover.
 void stage_resources(const Brelk& b) {
-    test::write_file(b.dir() / "dark" / "CUBE.3DO", "3DO 1.2\r\n");
-    test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 3));
-    test::write_file(b.dir() / "sprites" / "GUARD.FME", "fme");
-    test::write_file(b.dir() / "sprites" / "GUARD.WAX", "wax");
-    test::write_file(b.dir() / "sounds" / "BOOM.VOC", "voc");
-    test::write_file(b.dir() / "sounds" / "MUSIC.GMD", "gmd");
-    test::write_file(b.dir() / "brqplus" / "EXTRA.TXT", "the user's addition");
-    test::write_file(b.dir() / "brqtest" / "STALE.TXT", "left from before");
+    test::write_file(b.brelk() / "dark" / "CUBE.3DO", "3DO 1.2\r\n");
+    test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 3));
+    test::write_file(b.brelk() / "sprites" / "GUARD.FME", "fme");
+    test::write_file(b.brelk() / "sprites" / "GUARD.WAX", "wax");
+    test::write_file(b.brelk() / "sounds" / "BOOM.VOC", "voc");
+    test::write_file(b.brelk() / "sounds" / "MUSIC.GMD", "gmd");
+    test::write_file(b.brelk() / "brqplus" / "EXTRA.TXT", "the user's addition");
+    test::write_file(b.brelk() / "brqtest" / "STALE.TXT", "left from before");
 }
 
 const std::set<std::string> kStaged = {"OUTPOST.LEV", "OUTPOST.O",   "OUTPOST.INF", "OUTPOST.GOL",
@@ -189,8 +189,8 @@ TEST(LevelsMenu, PackedTestBuildsTestlevlGobIntoTheInstallationAndRunsTheGameOnI
             EXPECT_EQ(data, text("the user's addition"));
         }
 
-    EXPECT_TRUE(fs::is_empty(b.dir() / "brqtest"));
-    EXPECT_TRUE(upper_names(b.dir()).count("TESTLEVL.GOB") == 0);
+    EXPECT_TRUE(fs::is_empty(b.brelk() / "brqtest"));
+    EXPECT_TRUE(upper_names(b.brelk()).count("TESTLEVL.GOB") == 0);
     std::vector<Record> records = b.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, "dark");
@@ -235,7 +235,7 @@ TEST(LevelsMenu, OtherTestMethodsCopyIntoTheInstallationAndRunTheGameBare) {
         std::set<std::string> installed = upper_names(b.game());
         for (const auto& name : kStaged) EXPECT_EQ(installed.count(name), 1u) << name;
         EXPECT_EQ(installed.count("TESTLEVL.GOB"), 0u);
-        EXPECT_EQ(test::read_file(b.dir() / "brqtest" / "STALE.TXT"), "left from before");
+        EXPECT_EQ(test::read_file(b.brelk() / "brqtest" / "STALE.TXT"), "left from before");
         std::vector<Record> records = b.records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].name, "dark");
@@ -246,7 +246,7 @@ TEST(LevelsMenu, OtherTestMethodsCopyIntoTheInstallationAndRunTheGameBare) {
 
 TEST(LevelsMenu, AnInstallationGivenAsAHostPathIsEnteredWithCdAlone) {
     Brelk b;
-    test::write_file(b.dir() / "BRELK.INI",
+    test::write_file(b.brelk() / "BRELK.INI",
                      "[INSTALLED]\r\nDIR=" + b.game().string() +
                          "\r\n[TOOLS]\r\nEDIT=editor %s\r\n[BRELK-BGI]\r\n.BGI=SVGA256\r\n"
                          "MODE=2\r\n");

@@ -60,17 +60,17 @@ TEST(PaletteDisplay, ShowsTheLevelsColoursAsAGridAndAnyKeyBringsTheMenuBack) {
         std::optional<test::Image> menu = b.shot_before(5);
         ASSERT_TRUE(menu);
         expect_menu_colours(*menu);
-        EXPECT_EQ(b.shots().size(), 7u);
+        EXPECT_EQ(b.screenshots().size(), 7u);
     }
 }
 
 TEST(PaletteDisplay, AMissingPaletteFileShowsBlackSwatchesAndStillRestoresTheMenu) {
     Brelk b;
     // The .LEV is there, so choosing extracts nothing and there is no .PAL.
-    test::write_file(b.dir() / "dark" / "OUTPOST.LEV", "LEV 2.1\r\n");
+    test::write_file(b.brelk() / "dark" / "OUTPOST.LEV", "LEV 2.1\r\n");
     test::RunResult r = b.run("l c {Enter} p x {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_FALSE(fs::exists(b.dir() / "dark" / "OUTPOST.PAL"));
+    ASSERT_FALSE(fs::exists(b.brelk() / "dark" / "OUTPOST.PAL"));
     std::optional<test::Image> shown = b.shot_before(4);
     ASSERT_TRUE(shown);
     expect_grid(*shown);

@@ -17,7 +17,7 @@ TEST(TextFilesMenu, OpensTheLevelListAndTheMessagesInTheEditorOrThePager) {
         Brelk b;
         b.write_ini(c.ini);
         // A file not extracted yet is handed over all the same.
-        fs::remove(b.dir() / "dark" / "TEXT.MSG");
+        fs::remove(b.brelk() / "dark" / "TEXT.MSG");
         test::RunResult r = b.run("t j T {Esc} {Esc}");
         ASSERT_EQ(r.exit_code, 0) << r.err;
         std::vector<std::string> opened;
@@ -29,7 +29,7 @@ TEST(TextFilesMenu, OpensTheLevelListAndTheMessagesInTheEditorOrThePager) {
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].name, p);
         ASSERT_EQ(records[0].args.size(), 1u);
-        EXPECT_EQ(records[0].path(0), (b.dir() / "dark" / "JEDI.LVL").string());
+        EXPECT_EQ(records[0].path(0), (b.brelk() / "dark" / "JEDI.LVL").string());
         EXPECT_EQ(records[1].name, p);
 
         std::optional<test::Image> menu = b.shot_before(1);

@@ -72,9 +72,9 @@ TEST(ViewerMenus, TheDirectoryEditorChangesTheDirectoryOnEnterOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         Brelk b;
-        fs::create_directory(b.dir() / longdir);
-        test::write_bytes(b.dir() / longdir / "WALL.BM", simple_bm(4, 2, 1));
-        test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
+        fs::create_directory(b.brelk() / longdir);
+        test::write_bytes(b.brelk() / longdir / "WALL.BM", simple_bm(4, 2, 1));
+        test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
         test::RunResult r = b.run("v b c " + c.edit + " v {Enter} {Esc} {Esc} {Esc} {Esc}");
         ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -84,10 +84,10 @@ TEST(ViewerMenus, TheDirectoryEditorChangesTheDirectoryOnEnterOnly) {
         std::vector<Record> records = b.records();
         ASSERT_EQ(records.size(), 1u);
         ASSERT_EQ(records[0].args.size(), 2u);
-        EXPECT_EQ(records[0].path(0), (b.dir() / c.dir / "WALL.BM").string());
+        EXPECT_EQ(records[0].path(0), (b.brelk() / c.dir / "WALL.BM").string());
 
         // The entry screen, then the menu showing at most 40 characters.
-        std::vector<fs::path> shots = b.shots();
+        std::vector<fs::path> shots = b.screenshots();
         std::optional<test::Image> entry = read_png(shots.at(3));
         ASSERT_TRUE(entry);
         EXPECT_TRUE(shows_text(*entry, OUT_X, OUT_Y + 8, "       .BM directory", MENU_FORE));
@@ -130,13 +130,13 @@ TEST(ViewerMenus, ThePaletteIsSharedByThePictureMenus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Brelk b;
-        test::write_bytes(b.dir() / "dark" / "brelk.pal", palette(1));
-        test::write_bytes(b.dir() / "dark" / "OTHER.PAL", palette(2));
-        fs::create_directory(b.dir() / "pals2");
-        test::write_bytes(b.dir() / "pals2" / "THIRD.PAL", palette(3));
-        test::write_bytes(b.dir() / "OWN.PAL", palette(4));
-        test::write_file(b.dir() / "sprites" / "GUARD.FME", "fme");
-        test::write_file(b.dir() / "sprites" / "GUARD.WAX", "wax");
+        test::write_bytes(b.brelk() / "dark" / "brelk.pal", palette(1));
+        test::write_bytes(b.brelk() / "dark" / "OTHER.PAL", palette(2));
+        fs::create_directory(b.brelk() / "pals2");
+        test::write_bytes(b.brelk() / "pals2" / "THIRD.PAL", palette(3));
+        test::write_bytes(b.brelk() / "OWN.PAL", palette(4));
+        test::write_file(b.brelk() / "sprites" / "GUARD.FME", "fme");
+        test::write_file(b.brelk() / "sprites" / "GUARD.WAX", "wax");
         test::RunResult r = b.run(c.keys);
         ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -147,7 +147,7 @@ TEST(ViewerMenus, ThePaletteIsSharedByThePictureMenus) {
         EXPECT_TRUE(
             has_line(log, std::string("dir /B ") + c.listed + "\\*.pal | sort > temp\\pals.$$$"));
         EXPECT_TRUE(has_line(log, "del temp\\pals.$$$ > NUL"));
-        EXPECT_FALSE(fs::exists(b.dir() / "temp" / "pals.$$$"));
+        EXPECT_FALSE(fs::exists(b.brelk() / "temp" / "pals.$$$"));
     }
 }
 
@@ -155,11 +155,11 @@ TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
     // 75 characters: with "\WALL.BM" the texture's path no longer fits 79.
     const std::string deep(75, 'd');
     Brelk b;
-    fs::create_directory(b.dir() / deep);
-    test::write_bytes(b.dir() / deep / "WALL.BM", simple_bm(4, 2, 1));
-    test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
+    fs::create_directory(b.brelk() / deep);
+    test::write_bytes(b.brelk() / deep / "WALL.BM", simple_bm(4, 2, 1));
+    test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
     // A palette name longer than the 19 characters the palette file holds.
-    test::write_bytes(b.dir() / "dark" / "a_palette_with_a_long_name.pal", palette(1));
+    test::write_bytes(b.brelk() / "dark" / "a_palette_with_a_long_name.pal", palette(1));
     test::RunResult r = b.run("v b p {Enter} {Enter} v {Enter} {Esc} c {Ctrl+Y} " + deep +
                               " {Enter} 2 {Enter} {Esc} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -168,7 +168,7 @@ TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
               std::vector<std::string>{"texlook textures\\WALL.BM dark\\brelk.pal"});
     EXPECT_TRUE(starting(log, "texout ").empty());
     EXPECT_TRUE(has_line(log, "del temp\\bms.$$$ > NUL"));
-    for (const auto& e : fs::directory_iterator(b.dir() / deep))
+    for (const auto& e : fs::directory_iterator(b.brelk() / deep))
         EXPECT_EQ(e.path().filename(), "WALL.BM");
     EXPECT_NE(r.err.find("a_palette_with_a_long_name.pal"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(deep + "\\WALL.BM"), std::string::npos) << r.err;
@@ -176,8 +176,8 @@ TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
 
 TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
     Brelk b;
-    test::write_bytes(b.dir() / "textures" / "AWALL.BM", simple_bm(4, 2, 1));
-    test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 2));
+    test::write_bytes(b.brelk() / "textures" / "AWALL.BM", simple_bm(4, 2, 1));
+    test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 2));
     test::RunResult r = b.run("v b v {Enter} {Down} {Enter} {Esc} {Esc} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -191,7 +191,7 @@ TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
     std::vector<Record> records = b.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, "texlook");
-    EXPECT_EQ(records[0].cwd, b.dir().string());
+    EXPECT_EQ(records[0].cwd, b.brelk().string());
     // The picker is back between the two runs, and the menu after the last.
     std::optional<test::Image> between = b.shot_before(4);
     ASSERT_TRUE(between);
@@ -203,8 +203,8 @@ TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
 
 TEST(ViewerMenus, ConvertingATextureWritesTheBmpBesideItThroughTexout) {
     Brelk b;
-    test::write_bytes(b.dir() / "textures" / "WALL.BM", simple_bm(4, 2, 5));
-    test::write_bytes(b.dir() / "dark" / "brelk.pal", palette(6));
+    test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 5));
+    test::write_bytes(b.brelk() / "dark" / "brelk.pal", palette(6));
     test::RunResult r = b.run("v b 2 {Enter} {Esc} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -213,7 +213,7 @@ TEST(ViewerMenus, ConvertingATextureWritesTheBmpBesideItThroughTexout) {
     EXPECT_TRUE(has_line(log, "texout textures\\WALL.BM dark\\brelk.pal textures\\WALL.BMp"));
     EXPECT_TRUE(has_line(log, "del temp\\bms.$$$ > NUL"));
     fs::path bmp;
-    for (const auto& e : fs::directory_iterator(b.dir() / "textures")) {
+    for (const auto& e : fs::directory_iterator(b.brelk() / "textures")) {
         std::string name = e.path().filename();
         std::transform(name.begin(), name.end(), name.begin(), ::toupper);
         if (name == "WALL.BMP") bmp = e.path();
@@ -244,7 +244,7 @@ TEST(ViewerMenus, NamesThatAreNoPlainFileNamesAreRefusedWhenPicked) {
         for (const char* keys :
              {"v b 2 {Enter} {Esc} {Esc} {Esc}", "v b v {Enter} {Esc} {Esc} {Esc} {Esc}"}) {
             Brelk b;
-            test::write_bytes(b.dir() / "textures" / name, simple_bm(4, 2, 5));
+            test::write_bytes(b.brelk() / "textures" / name, simple_bm(4, 2, 5));
             test::RunResult r = b.run(keys);
             ASSERT_EQ(r.exit_code, 0) << r.err;
             std::vector<std::string> log = b.commands();
@@ -258,8 +258,8 @@ TEST(ViewerMenus, NamesThatAreNoPlainFileNamesAreRefusedWhenPicked) {
 
 TEST(ViewerMenus, SoundsGoToTheConfiguredPlayerAndConverter) {
     Brelk b;
-    test::write_file(b.dir() / "sounds" / "A.VOC", "a");
-    test::write_file(b.dir() / "sounds" / "B.VOC", "b");
+    test::write_file(b.brelk() / "sounds" / "A.VOC", "a");
+    test::write_file(b.brelk() / "sounds" / "B.VOC", "b");
     test::RunResult r = b.run("v v p {Enter} {Down} {Enter} {Esc} 2 {Enter} {Esc} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -275,7 +275,7 @@ TEST(ViewerMenus, SoundsGoToTheConfiguredPlayerAndConverter) {
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[2].name, "vocconv");
     ASSERT_EQ(records[2].args.size(), 1u);
-    EXPECT_EQ(records[2].path(0), (b.dir() / "sounds" / "A.VOC").string());
+    EXPECT_EQ(records[2].path(0), (b.brelk() / "sounds" / "A.VOC").string());
 }
 
 TEST(ViewerMenus, EveryMenuOpensBrelkIniInTheEditorWhateverEditAllowedSays) {
@@ -290,7 +290,7 @@ TEST(ViewerMenus, EveryMenuOpensBrelkIniInTheEditorWhateverEditAllowedSays) {
     for (const auto& rec : records) {
         EXPECT_EQ(rec.name, "editor");
         ASSERT_EQ(rec.args.size(), 1u);
-        EXPECT_EQ(rec.path(0), (b.dir() / "BRELK.INI").string());
+        EXPECT_EQ(rec.path(0), (b.brelk() / "BRELK.INI").string());
     }
 }
 
