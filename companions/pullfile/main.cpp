@@ -103,6 +103,82 @@ class ArchiveGuard {
 // pieces; pieces of 128 KiB and more measured slower on a 64 MiB entry.
 constexpr std::int32_t kPieceBytes = 1 << 16;
 
+// The exit code: 3 once a name is not found or refused, 4 once an output
+// fails, which no later refusal lowers again.
+class Outcome {
+  public:
+    void name_missing() {
+        if (code_ == 0) code_ = 3;
+    }
+    void output_failed() { code_ = 4; }
+    int code() const { return code_; }
+
+  private:
+    int code_ = 0;
+};
+
+// A directory whose entries do not all lie in the file is said so; the
+// readable ones are still extracted.
+void warn_if_damaged(const std::string& archive, const dark::Directory& dir) {
+    std::int32_t readable = dark::readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size);
+    if (dir.MASTERN >= 0 && readable >= dir.MASTERN) return;
+    std::fprintf(stderr, "pullfile: %s: the directory is damaged; %d entries are readable\n",
+                 archive.c_str(), static_cast<int>(readable));
+}
+
+// Why the entry may not be written under its name, or nullptr.
+const char* refusal(const dark::GOB_INDEX_ENTRY& e, const std::string& name, long file_size,
+                    const ArchiveGuard& guard) {
+    if (!dark::is_plain_name(e)) return "not a plain file name";
+    if (!dark::data_in_file(e, file_size)) return "its data lie outside the archive";
+    if (guard.replaces(name)) return "it would replace the archive itself";
+    return nullptr;
+}
+
+// Writes the entry's data under its name, through a temporary put in its
+// place when whole; false, after a message, when the file was not written.
+bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string& name) {
+    int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+    if (out < 0) {
+        std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
+        return false;
+    }
+    std::string error;
+    bool copied = dark::copy_entry(archive, e, out, error, kPieceBytes);
+    if (!copied) {
+        dos::discard(out);
+    } else if (dos::close(out) != 0) {
+        copied = false;
+        error = "it cannot be written whole";
+    }
+    if (!copied) {
+        std::fprintf(stderr, "pullfile: %s not extracted: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("%-12s %10ld bytes\n", name.c_str(), static_cast<long>(e.LEN));
+    return true;
+}
+
+// One name asked for: its entry found, checked and written.
+void extract(int archive, const std::string& archive_name, const char* asked,
+             const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
+             const ArchiveGuard& guard, Outcome& outcome) {
+    if (!found) {
+        std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n", dark::escape_name(asked).c_str(),
+                     archive_name.c_str());
+        outcome.name_missing();
+        return;
+    }
+    const std::string name = dark::entry_name(*found);
+    if (const char* why = refusal(*found, name, dir.file_size, guard)) {
+        std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
+                     dark::escape_name(name).c_str(), why);
+        outcome.name_missing();
+        return;
+    }
+    if (!write_entry(archive, *found, name)) outcome.output_failed();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,60 +202,12 @@ int main(int argc, char** argv) {
         dos::close(f);
         return 2;
     }
-    if (dir.MASTERN < 0 ||
-        dark::readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size) < dir.MASTERN)
-        std::fprintf(
-            stderr, "pullfile: %s: the directory is damaged; %d entries are readable\n",
-            archive.c_str(),
-            static_cast<int>(dark::readable_entries(dir.MASTERX, dir.MASTERN, dir.file_size)));
+    warn_if_damaged(archive, dir);
 
     const ArchiveGuard guard(dos::resolve(archive), f);
-    int result = 0;
-    for (int i = 2; i < argc; ++i) {
-        const dark::GOB_INDEX_ENTRY* found = wanted.entry(i - 2);
-        if (!found) {
-            std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n",
-                         dark::escape_name(argv[i]).c_str(), archive.c_str());
-            if (result == 0) result = 3;
-            continue;
-        }
-        const dark::GOB_INDEX_ENTRY& e = *found;
-        const std::string name = dark::entry_name(e);
-        const char* refusal = nullptr;
-        if (!dark::is_plain_name(e))
-            refusal = "not a plain file name";
-        else if (!dark::data_in_file(e, dir.file_size))
-            refusal = "its data lie outside the archive";
-        else if (guard.replaces(name))
-            refusal = "it would replace the archive itself";
-        if (refusal) {
-            std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
-                         dark::escape_name(name).c_str(), refusal);
-            if (result == 0) result = 3;
-            continue;
-        }
-
-        int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
-        if (out < 0) {
-            std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
-            result = 4;
-            continue;
-        }
-        std::string error;
-        bool copied = dark::copy_entry(f, e, out, error, kPieceBytes);
-        if (!copied) {
-            dos::discard(out);
-        } else if (dos::close(out) != 0) {
-            copied = false;
-            error = "it cannot be written whole";
-        }
-        if (!copied) {
-            std::fprintf(stderr, "pullfile: %s not extracted: %s\n", name.c_str(), error.c_str());
-            result = 4;
-            continue;
-        }
-        std::printf("%-12s %10ld bytes\n", name.c_str(), static_cast<long>(e.LEN));
-    }
+    Outcome outcome;
+    for (int i = 2; i < argc; ++i)
+        extract(f, archive, argv[i], wanted.entry(i - 2), dir, guard, outcome);
     dos::close(f);
-    return result;
+    return outcome.code();
 }

@@ -58,6 +58,27 @@ TEST(Pullfile, ExactNameFirstThenTheFirstEntryEqualWithoutRegardToCase) {
     EXPECT_EQ(test::read_file(out / "one.txt"), "2");  // the other names still go
 }
 
+TEST(Pullfile, AFailedOutputGivesFourWhateverNameComesAfterIt) {
+    // A directory named as the entry: the output cannot take its place.
+    test::TempDir dir;
+    test::write_bytes(dir / "cased.gob", cased_archive());
+    const std::vector<std::string> orders[] = {{"one.txt", "three", "ONE"},
+                                               {"three", "one.txt", "ONE"}};
+    for (const auto& names : orders) {
+        SCOPED_TRACE(names[0]);
+        test::TempDir out;
+        test::fs::create_directory(out / "one.txt");
+        std::vector<std::string> args = {(dir / "cased.gob").string()};
+        args.insert(args.end(), names.begin(), names.end());
+        auto r = tool("pullfile", args, out.path());
+        EXPECT_EQ(r.exit_code, 4) << r.err;
+        EXPECT_NE(r.err.find("one.txt"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\"three\" not found"), std::string::npos) << r.err;
+        EXPECT_TRUE(test::fs::is_directory(out / "one.txt"));
+        EXPECT_EQ(test::read_file(out / "one"), "0");  // the other names still go
+    }
+}
+
 TEST(Pullfile, OutputsAlreadyThereAreReplacedWholeUnderTheirOwnNames) {
     test::TempDir dir;
     test::write_bytes(dir / "cased.gob", cased_archive());
