@@ -176,6 +176,11 @@ bool open(int width, int height, std::string& why) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Nothing else in the process uses the session bus: let SDL_Quit close it.
         SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+        // The screen is drawn into the window's own surface. A surface kept in
+        // a texture would make SDL destroy the window at the first frame and
+        // create another for OpenGL: whoever found the first one (by its
+        // title) would lose it, with the keys sent to it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
             return false;
