@@ -79,49 +79,27 @@ bool read_list(std::FILE* in, std::vector<std::string>& names) {
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2 || companions::refuses_dash("arcbuild", argc, argv)) {
-        std::fprintf(stderr, "Usage is arcbuild gobdata\\name.gom\n");
-        return 1;
-    }
-    const std::string list = argv[1];
-    const std::string dir = sibling(list, 'X');
-    const std::string archive = sibling(list, 'B');
-    if (dir.empty() || dir == list || archive == list) {
-        std::fprintf(stderr,
-                     "arcbuild: %s: the list's name must end in an extension such as .GOM\n",
-                     list.c_str());
-        return 1;
-    }
-
+// The list's names read; false, after its messages, when the list cannot be
+// read or holds a name that cannot become an entry.
+bool read_list_file(const std::string& list, std::vector<std::string>& names) {
     std::FILE* in = dos::fopen(list, "rt");
     if (!in) {
         std::fprintf(stderr, "arcbuild: cannot open %s\n", list.c_str());
-        return 2;
+        return false;
     }
-    std::vector<std::string> names;
     bool listed = read_list(in, names);
     std::fclose(in);
-    if (!listed) {
-        std::printf("No archive written.\n");
-        return 2;
-    }
+    if (!listed) std::printf("No archive written.\n");
+    return listed;
+}
 
-    std::printf("Building %s from %s\n", archive.c_str(), dir.c_str());
-    if (!dos::exists(dir)) {
-        std::printf("The directory %s is missing. No archive written.\n", dir.c_str());
-        std::fprintf(stderr, "arcbuild: the directory %s is missing\n", dir.c_str());
-        return 3;
-    }
-    // One pass over the files. The report lines wait until every file was
-    // found: a missing one is reported, the archive being written through
-    // its temporary file is abandoned, and the rest are only looked for.
-    dark::ArchiveWriter writer;
-    bool writing = writer.begin(archive);
+// One pass over the files, each added to the archive in list order. The
+// report lines wait until every file was found: a missing one is reported,
+// the archive being written through its temporary file is abandoned, and the
+// rest are only looked for. False when a file is missing.
+bool add_files(dark::ArchiveWriter& writer, bool& writing, const std::string& dir,
+               const std::vector<std::string>& names, std::vector<std::string>& report) {
     bool all = true;
-    std::vector<std::string> report;
     report.reserve(names.size());
     for (const std::string& name : names) {
         const std::string file = dir + "\\" + name;
@@ -146,7 +124,22 @@ int main(int argc, char** argv) {
         }
         dos::close(h);
     }
-    if (!all) {
+    return all;
+}
+
+// The archive built from the files of dir; the exit code.
+int build(const std::string& archive, const std::string& dir,
+          const std::vector<std::string>& names) {
+    std::printf("Building %s from %s\n", archive.c_str(), dir.c_str());
+    if (!dos::exists(dir)) {
+        std::printf("The directory %s is missing. No archive written.\n", dir.c_str());
+        std::fprintf(stderr, "arcbuild: the directory %s is missing\n", dir.c_str());
+        return 3;
+    }
+    dark::ArchiveWriter writer;
+    bool writing = writer.begin(archive);
+    std::vector<std::string> report;
+    if (!add_files(writer, writing, dir, names, report)) {
         std::printf("No archive written.\n");
         return 3;
     }
@@ -160,4 +153,25 @@ int main(int argc, char** argv) {
     std::printf("%zu entries, %ld bytes of data, written to %s\n", names.size(),
                 static_cast<long>(writer.total_bytes()), archive.c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || companions::refuses_dash("arcbuild", argc, argv)) {
+        std::fprintf(stderr, "Usage is arcbuild gobdata\\name.gom\n");
+        return 1;
+    }
+    const std::string list = argv[1];
+    const std::string dir = sibling(list, 'X');
+    const std::string archive = sibling(list, 'B');
+    if (dir.empty() || dir == list || archive == list) {
+        std::fprintf(stderr,
+                     "arcbuild: %s: the list's name must end in an extension such as .GOM\n",
+                     list.c_str());
+        return 1;
+    }
+    std::vector<std::string> names;
+    if (!read_list_file(list, names)) return 2;
+    return build(archive, dir, names);
 }
