@@ -86,75 +86,87 @@ std::optional<std::string> match_entry(const std::string& dir, const std::string
     return find_ignoring_case(dir, name, creating, checked);
 }
 
-Resolved resolve_full(std::string_view path, bool creating) {
-    Resolved r;
-    // A name cut short by an embedded NUL would name some other file.
-    if (path.find('\0') != std::string_view::npos) {
-        r.ready = false;
-        return r;
-    }
-    const bool dos_form = is_dos_form(path);
-    std::string_view rest = path;
-    char drive = 0;
-    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        drive = upper(rest[0]);
-        rest.remove_prefix(2);
-    }
-    std::vector<std::string> parts = split_components(rest);
-    if (!parts.empty() && iequal(parts.back(), "NUL")) {
-        r.null_device = true;
-        r.drive = drive;
-        r.host = "/dev/null";
-        return r;
-    }
+namespace {
 
-    const bool rooted = !rest.empty() && is_sep(rest[0]);
+// A leading "X:": its letter in upper case, taken off rest; 0 for none.
+char take_drive(std::string_view& rest) {
+    if (rest.size() < 2 || rest[1] != ':' || !std::isalpha(static_cast<unsigned char>(rest[0])))
+        return 0;
+    char drive = upper(rest[0]);
+    rest.remove_prefix(2);
+    return drive;
+}
+
+// Where the lookup starts: a host directory and the names below it.
+struct Start {
     std::string base;
     std::vector<std::string> names;
     bool on_drive = false;
-    if (drive == 0 && rooted && rest[0] == '\\') drive = current_letter();
-    if (drive != 0) {
-        auto d = drive_dir(drive);
-        if (!d) {
-            r.ready = false;
-            r.drive = drive;
-            return r;
-        }
-        on_drive = true;
-        base = d->root;
-        if (!rooted) names = d->dir;
-        for (auto& part : parts) {
-            if (part == ".") continue;
-            if (part == "..") {
-                if (!names.empty()) names.pop_back();
-                continue;
-            }
-            names.push_back(std::move(part));
-        }
-    } else {
-        base = rooted ? "/" : "";
-        names = std::move(parts);
-    }
+};
 
-    std::string host = base;
-    bool matching = true;
-    size_t from = 0;
-    // When the path's directory exists as written, so does every part of
-    // it, and none needs matching: one lookup instead of one for each part.
-    // A reading tries the whole path so first.
-    if (names.size() >= 2) {
-        struct stat st;
-        std::string dir = base;
-        for (size_t i = 0; i + 1 < names.size(); ++i) dir = join_host(dir, names[i]);
-        std::string whole = join_host(dir, names.back());
-        if (!creating && ::lstat(whole.c_str(), &st) == 0) {
-            from = names.size();
-            host = std::move(whole);
-        } else if (::lstat(dir.c_str(), &st) == 0) {
-            from = names.size() - 1;
-            host = std::move(dir);
+// The parts applied to a drive's directory: "." is dropped and ".." goes up
+// a level but never above the drive's root, as DOS does.
+void walk_on_drive(std::vector<std::string>& names, std::vector<std::string>& parts) {
+    for (auto& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!names.empty()) names.pop_back();
+            continue;
         }
+        names.push_back(std::move(part));
     }
+}
+
+// The start of a path after its drive letter: on a drive (named, or the
+// current one for a leading `\`), from its root or its current directory;
+// else from "/" or the host's current directory. Nothing when the drive is
+// not mapped. drive becomes the drive the path lies on.
+std::optional<Start> start_of(std::string_view rest, std::vector<std::string> parts, char& drive) {
+    const bool rooted = !rest.empty() && is_sep(rest[0]);
+    if (drive == 0 && rooted && rest[0] == '\\') drive = current_letter();
+    Start s;
+    if (drive == 0) {
+        s.base = rooted ? "/" : "";
+        s.names = std::move(parts);
+        return s;
+    }
+    auto d = drive_dir(drive);
+    if (!d) return std::nullopt;
+    s.on_drive = true;
+    s.base = d->root;
+    if (!rooted) s.names = d->dir;
+    walk_on_drive(s.names, parts);
+    return s;
+}
+
+// When the path's directory exists as written, so does every part of it,
+// and none needs matching: one lookup instead of one for each part. A
+// reading tries the whole path so first. host becomes the path of the names
+// found as written; the result is how many they are.
+size_t found_as_written(const Start& s, bool creating, std::string& host) {
+    host = s.base;
+    if (s.names.size() < 2) return 0;
+    struct stat st;
+    std::string dir = s.base;
+    for (size_t i = 0; i + 1 < s.names.size(); ++i) dir = join_host(dir, s.names[i]);
+    std::string whole = join_host(dir, s.names.back());
+    if (!creating && ::lstat(whole.c_str(), &st) == 0) {
+        host = std::move(whole);
+        return s.names.size();
+    }
+    if (::lstat(dir.c_str(), &st) == 0) {
+        host = std::move(dir);
+        return s.names.size() - 1;
+    }
+    return 0;
+}
+
+// The names from `from` on, each matched in the directory host has reached
+// and joined onto it; after the first that no entry matches, the rest are
+// taken as written. A new last part of a DOS-form path is upper-cased.
+void match_rest(std::vector<std::string>& names, size_t from, bool creating, bool dos_form,
+                std::string& host, Resolved& r) {
+    bool matching = true;
     for (size_t i = from; i < names.size(); ++i) {
         std::string& name = names[i];
         const bool last = i + 1 == names.size();
@@ -180,9 +192,38 @@ Resolved resolve_full(std::string_view path, bool creating) {
         }
         host = join_host(host, name);
     }
-    r.drive = on_drive ? drive : 0;
-    if (on_drive) r.dir = std::move(names);
-    r.host = host;
+}
+
+}  // namespace
+
+Resolved resolve_full(std::string_view path, bool creating) {
+    Resolved r;
+    // A name cut short by an embedded NUL would name some other file.
+    if (path.find('\0') != std::string_view::npos) {
+        r.ready = false;
+        return r;
+    }
+    std::string_view rest = path;
+    char drive = take_drive(rest);
+    std::vector<std::string> parts = split_components(rest);
+    if (!parts.empty() && iequal(parts.back(), "NUL")) {
+        r.null_device = true;
+        r.drive = drive;
+        r.host = "/dev/null";
+        return r;
+    }
+    std::optional<Start> start = start_of(rest, std::move(parts), drive);
+    if (!start) {
+        r.ready = false;
+        r.drive = drive;
+        return r;
+    }
+    std::string host;
+    size_t from = found_as_written(*start, creating, host);
+    match_rest(start->names, from, creating, is_dos_form(path), host, r);
+    r.drive = start->on_drive ? drive : 0;
+    if (start->on_drive) r.dir = std::move(start->names);
+    r.host = std::move(host);
     return r;
 }
 
