@@ -29,25 +29,14 @@ std::string row_text(int x, int y, int n) {
 class Conio : public testing::Test {
   protected:
     void SetUp() override {
-        // The console's plain text would fill the test log: send it away.
-        std::fflush(stdout);
-        saved_stdout_ = dup(STDOUT_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
         conio::_wscroll = 1;
         conio::textattr(7);
         conio::clrscr();
     }
-    void TearDown() override {
-        conio::_wscroll = 1;
-        std::fflush(stdout);
-        dup2(saved_stdout_, STDOUT_FILENO);
-        close(saved_stdout_);
-    }
+    void TearDown() override { conio::_wscroll = 1; }
 
   private:
-    int saved_stdout_ = -1;
+    test::QuietStdout quiet_;  // the console's plain text would fill the test log
 };
 
 TEST_F(Conio, WritesCellsWithTheAttributeAndWrapsAtTheLastColumn) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -95,6 +96,34 @@ void ExecVectors::exec() const {
     execve(args[0], args.data(), envp.data());
 }
 
+namespace {
+
+// Forks a child in a process group of its own with in, out and err as its
+// standard streams, in the options' directory and file size limit, that
+// executes the vectors.
+pid_t fork_child(const ExecVectors& vectors, const RunOptions& options, int in, int out, int err) {
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.file_size_limit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        vectors.exec();
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     RunResult result;
     if (argv.empty()) return result;
@@ -106,23 +135,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     std::vector<std::string> env_strings = child_environment(options);
     const ExecVectors vectors(argv, std::move(env_strings));
 
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        setpgid(0, 0);
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        if (options.file_size_limit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                         static_cast<rlim_t>(options.file_size_limit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        vectors.exec();
-        _exit(127);
-    }
+    const pid_t pid = fork_child(vectors, options, in_pipe[0], out_pipe[1], err_pipe[1]);
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -193,18 +206,10 @@ Started start(const std::vector<std::string>& argv, const RunOptions& options) {
     if (argv.empty() || pipe2(in_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     std::vector<std::string> env_strings = child_environment(options);
     const ExecVectors vectors(argv, std::move(env_strings));
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        setpgid(0, 0);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(in_pipe[0], 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        vectors.exec();
-        _exit(127);
-    }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) throw std::runtime_error("cannot open /dev/null");
+    const pid_t pid = fork_child(vectors, options, in_pipe[0], null, null);
+    close(null);
     close(in_pipe[0]);
     started.pid = pid;
     started.input = in_pipe[1];
@@ -255,6 +260,31 @@ std::vector<std::string> LoadRecord::libraries() const {
         }
     }
     return names;
+}
+
+QuietStdout::QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+}
+
+QuietStdout::~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+}
+
+RunResult run_in(const fs::path& dir, const std::string& name, const std::vector<std::string>& args,
+                 const std::string& keys) {
+    std::vector<std::string> argv = {program(name).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    options.cwd = dir;
+    options.env["BRELK_KEYS"] = keys;
+    options.env["BRELK_KEYS_FILE"] = std::nullopt;
+    return run(argv, options);
 }
 
 }  // namespace test

@@ -87,6 +87,24 @@ int finish(Started& program, int timeout_s = 60);
 // True when the program has ended (without reaping it).
 bool has_ended(const Started& program);
 
+// Standard output sent to /dev/null while this lives, for code under test
+// whose printing would fill the test log; put back as it was at its end.
+class QuietStdout {
+  public:
+    QuietStdout();
+    ~QuietStdout();
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Runs the built program NAME with args in dir and a key script, empty by
+// default, so that a key wait that should not happen ends the run with 99.
+RunResult run_in(const fs::path& dir, const std::string& name, const std::vector<std::string>& args,
+                 const std::string& keys = "");
+
 // The dynamic loader's own record (LD_DEBUG) of the shared libraries that
 // programs opened, at their start or later: give them env(), then read
 // libraries(), the file names.

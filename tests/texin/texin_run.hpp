@@ -12,17 +12,10 @@ namespace texin_test {
 
 inline const std::string kBanner = "\n\nTEXIN v 1.00 ";
 
-// Runs a program with args in dir; an empty key script, so that a key wait
-// that should not happen ends the run with 99.
+// Runs a built program with args in dir (see test::run_in).
 inline test::RunResult run_in(const test::TempDir& dir, const std::string& program,
                               const std::vector<std::string>& args, const std::string& keys = "") {
-    std::vector<std::string> argv = {test::program(program).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    test::RunOptions options;
-    options.cwd = dir.path();
-    options.env["BRELK_KEYS"] = keys;
-    options.env["BRELK_KEYS_FILE"] = std::nullopt;
-    return test::run(argv, options);
+    return test::run_in(dir.path(), program, args, keys);
 }
 
 inline test::RunResult texin(const test::TempDir& dir, const std::vector<std::string>& args,

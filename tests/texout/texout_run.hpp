@@ -16,13 +16,7 @@ inline const std::string kBanner = "\n\nTEXOUT v 2.50 ";
 // that should not happen ends the run with 99.
 inline test::RunResult texout(const test::TempDir& dir, const std::vector<std::string>& args,
                               const std::string& keys = "") {
-    std::vector<std::string> argv = {test::program("texout").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    test::RunOptions options;
-    options.cwd = dir.path();
-    options.env["BRELK_KEYS"] = keys;
-    options.env["BRELK_KEYS_FILE"] = std::nullopt;
-    return test::run(argv, options);
+    return test::run_in(dir.path(), "texout", args, keys);
 }
 
 // The colour table TEXOUT makes of a palette (components times 4, 8 bits).

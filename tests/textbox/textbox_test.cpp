@@ -11,6 +11,7 @@
 
 #include "platform/conio/conio.hpp"
 #include "platform/keyboard/keyboard.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -49,11 +50,6 @@ void no_window_events(int) {}
 class TextBox : public testing::Test {
   protected:
     void SetUp() override {
-        std::fflush(stdout);
-        saved_stdout_ = dup(STDOUT_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
         keyboard::set_window_source(no_window_events);
         keyboard::set_wait_hook(capture);
         conio::_wscroll = 1;
@@ -63,9 +59,6 @@ class TextBox : public testing::Test {
     void TearDown() override {
         keyboard::set_wait_hook(nullptr);
         keyboard::set_window_source(nullptr);
-        std::fflush(stdout);
-        dup2(saved_stdout_, STDOUT_FILENO);
-        close(saved_stdout_);
     }
     // Every cell different from its neighbours, in characters and colours.
     static void fill_pattern() {
@@ -78,7 +71,7 @@ class TextBox : public testing::Test {
     }
 
   private:
-    int saved_stdout_ = -1;
+    test::QuietStdout quiet_;  // the console's plain text would fill the test log
 };
 
 TEST_F(TextBox, DrawLineKinds) {
