@@ -32,115 +32,174 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
     put16(v, x >> 16);
 }
 
-// Sets the format of the sound from its first data block; later blocks
-// must agree, as a WAV file has one format.
-std::string set_format(Sound& out, bool& have_format, std::uint32_t rate, int bits, int channels) {
-    if (rate == 0) return "sample rate 0";
-    if (!have_format) {
-        out.sample_rate = rate;
-        out.bits = bits;
-        out.channels = channels;
-        have_format = true;
+// One decoding: the sound so far, its format once the first data block gave
+// it, and the format an extended block (type 8) gives the next type 1 block.
+class Decoder {
+  public:
+    explicit Decoder(Sound& out) : out_(out) {}
+
+    // One block's body of len bytes; an empty string, else what is wrong.
+    std::string block(std::uint8_t type, const std::uint8_t* b, std::size_t len) {
+        switch (type) {
+            case 1:
+                return sound_data(b, len);
+            case 2:
+                return continuation(b, len);
+            case 3:
+                return silence(b, len);
+            case 8:
+                return extended(b, len);
+            case 9:
+                return new_sound_data(b, len);
+            default:  // text, markers, repeats: nothing to hear
+                return {};
+        }
+    }
+
+    // The sound cut to whole frames; what is wrong when it holds none.
+    std::string finish() {
+        if (!have_format_) return "no sound data";
+        std::size_t frame = static_cast<std::size_t>(out_.channels) * (out_.bits / 8);
+        out_.data.resize(out_.data.size() / frame * frame);
         return {};
     }
-    if (out.bits != bits || out.channels != channels) return "blocks of different sample formats";
-    return {};
+
+  private:
+    // Type 1: time constant, codec, samples.
+    std::string sound_data(const std::uint8_t* b, std::size_t len) {
+        if (len < 2) return "sound block too short";
+        std::uint32_t rate = 1000000u / (256u - b[0]);
+        int channels = 1;
+        int codec = b[1];
+        if (ext_.pending) {
+            rate = ext_.rate;
+            channels = ext_.channels;
+            codec = ext_.codec;
+            ext_.pending = false;
+        }
+        if (codec != 0) return "compressed sound data is not supported";
+        return add_samples(rate, 8, channels, b + 2, b + len);
+    }
+
+    // Type 2: more samples of the previous sound data.
+    std::string continuation(const std::uint8_t* b, std::size_t len) {
+        if (!have_format_) return "sound continuation without sound data";
+        out_.data.insert(out_.data.end(), b, b + len);
+        return {};
+    }
+
+    // Type 3: length - 1, time constant.
+    std::string silence(const std::uint8_t* b, std::size_t len) {
+        if (len < 3) return "silence block too short";
+        std::uint32_t rate = 1000000u / (256u - b[2]);
+        if (!have_format_) {
+            std::string err = set_format(rate, 8, 1);
+            if (!err.empty()) return err;
+        }
+        std::size_t samples = (le16(b) + 1u) * static_cast<std::size_t>(out_.channels);
+        std::uint8_t silent = out_.bits == 8 ? 0x80 : 0;
+        out_.data.insert(out_.data.end(), samples * (out_.bits / 8), silent);
+        return {};
+    }
+
+    // Type 8: time constant for all channels, pack, mode.
+    std::string extended(const std::uint8_t* b, std::size_t len) {
+        if (len < 4) return "extended block too short";
+        std::uint32_t tc = le16(b);
+        ext_.channels = b[3] ? 2 : 1;
+        std::uint32_t denom = 65536u - tc;
+        if (denom == 0) return "bad time constant";
+        ext_.rate = 256000000u / (denom * static_cast<std::uint32_t>(ext_.channels));
+        ext_.codec = b[2];
+        ext_.pending = true;
+        return {};
+    }
+
+    // Type 9: rate, bits, channels, codec, reserved, samples.
+    std::string new_sound_data(const std::uint8_t* b, std::size_t len) {
+        if (len < 12) return "sound block too short";
+        std::uint32_t rate = le32(b);
+        int bits = b[4];
+        int channels = b[5];
+        std::uint32_t codec = le16(b + 6);
+        if (!((codec == 0 && bits == 8) || (codec == 4 && bits == 16)))
+            return "only 8-bit and 16-bit PCM sound is supported";
+        if (channels < 1 || channels > 2) return "unsupported channel count";
+        return add_samples(rate, bits, channels, b + 12, b + len);
+    }
+
+    std::string add_samples(std::uint32_t rate, int bits, int channels, const std::uint8_t* from,
+                            const std::uint8_t* to) {
+        std::string err = set_format(rate, bits, channels);
+        if (!err.empty()) return err;
+        out_.data.insert(out_.data.end(), from, to);
+        return {};
+    }
+
+    // The format of the sound comes from its first data block; later blocks
+    // must agree, as a WAV file has one format.
+    std::string set_format(std::uint32_t rate, int bits, int channels) {
+        if (rate == 0) return "sample rate 0";
+        if (!have_format_) {
+            out_.sample_rate = rate;
+            out_.bits = bits;
+            out_.channels = channels;
+            have_format_ = true;
+            return {};
+        }
+        if (out_.bits != bits || out_.channels != channels)
+            return "blocks of different sample formats";
+        return {};
+    }
+
+    struct Extended {
+        bool pending = false;
+        std::uint32_t rate = 0;
+        int channels = 1;
+        int codec = 0;
+    };
+
+    Sound& out_;
+    bool have_format_ = false;
+    Extended ext_;
+};
+
+// Where the first block starts, after the signature and the header; 0 when
+// the file is no Creative Voice file. why says what is wrong.
+std::size_t first_block(const std::vector<std::uint8_t>& file, std::string& why) {
+    if (file.size() < 26 || std::memcmp(file.data(), kSignature, kSignatureSize) != 0) {
+        why = "not a Creative Voice file";
+        return 0;
+    }
+    std::size_t pos = le16(&file[20]);
+    if (pos < 26 || pos > file.size()) {
+        why = "bad header size";
+        return 0;
+    }
+    return pos;
 }
 
 }  // namespace
 
 std::string decode(const std::vector<std::uint8_t>& file, Sound& out) {
     out = Sound{};
-    if (file.size() < 26 || std::memcmp(file.data(), kSignature, kSignatureSize) != 0)
-        return "not a Creative Voice file";
-    std::size_t pos = le16(&file[20]);
-    if (pos < 26 || pos > file.size()) return "bad header size";
-
-    bool have_format = false;
-    // An extended block (type 8) gives the format of the next type 1 block.
-    bool ext_pending = false;
-    std::uint32_t ext_rate = 0;
-    int ext_channels = 1;
-    int ext_codec = 0;
-
-    while (pos < file.size()) {
-        std::uint8_t type = file[pos];
-        if (type == 0) break;
+    std::string err;
+    std::size_t pos = first_block(file, err);
+    if (pos == 0) return err;
+    Decoder decoder(out);
+    // Blocks: a type byte, a 24-bit length, the body; type 0 ends the sound.
+    while (pos < file.size() && file[pos] != 0) {
         if (file.size() - pos < 4) return "block header cut short";
+        std::uint8_t type = file[pos];
         std::size_t len = le24(&file[pos + 1]);
         pos += 4;
         if (len > file.size() - pos) return "block runs past the end of the file";
-        const std::uint8_t* b = &file[pos];
-        std::string err;
-        switch (type) {
-            case 1: {  // sound data: time constant, codec, samples
-                if (len < 2) return "sound block too short";
-                std::uint32_t rate = 1000000u / (256u - b[0]);
-                int channels = 1;
-                int codec = b[1];
-                if (ext_pending) {
-                    rate = ext_rate;
-                    channels = ext_channels;
-                    codec = ext_codec;
-                    ext_pending = false;
-                }
-                if (codec != 0) return "compressed sound data is not supported";
-                err = set_format(out, have_format, rate, 8, channels);
-                if (!err.empty()) return err;
-                out.data.insert(out.data.end(), b + 2, b + len);
-                break;
-            }
-            case 2:  // continuation of the previous sound data
-                if (!have_format) return "sound continuation without sound data";
-                out.data.insert(out.data.end(), b, b + len);
-                break;
-            case 3: {  // silence: length - 1, time constant
-                if (len < 3) return "silence block too short";
-                std::uint32_t rate = 1000000u / (256u - b[2]);
-                if (!have_format) {
-                    err = set_format(out, have_format, rate, 8, 1);
-                    if (!err.empty()) return err;
-                }
-                std::size_t samples = (le16(b) + 1u) * static_cast<std::size_t>(out.channels);
-                std::uint8_t silent = out.bits == 8 ? 0x80 : 0;
-                out.data.insert(out.data.end(), samples * (out.bits / 8), silent);
-                break;
-            }
-            case 8: {  // extended: time constant for all channels, pack, mode
-                if (len < 4) return "extended block too short";
-                std::uint32_t tc = le16(b);
-                ext_channels = b[3] ? 2 : 1;
-                std::uint32_t denom = 65536u - tc;
-                if (denom == 0) return "bad time constant";
-                ext_rate = 256000000u / (denom * static_cast<std::uint32_t>(ext_channels));
-                ext_codec = b[2];
-                ext_pending = true;
-                break;
-            }
-            case 9: {  // new sound data: rate, bits, channels, codec, reserved
-                if (len < 12) return "sound block too short";
-                std::uint32_t rate = le32(b);
-                int bits = b[4];
-                int channels = b[5];
-                std::uint32_t codec = le16(b + 6);
-                if (!((codec == 0 && bits == 8) || (codec == 4 && bits == 16)))
-                    return "only 8-bit and 16-bit PCM sound is supported";
-                if (channels < 1 || channels > 2) return "unsupported channel count";
-                err = set_format(out, have_format, rate, bits, channels);
-                if (!err.empty()) return err;
-                out.data.insert(out.data.end(), b + 12, b + len);
-                break;
-            }
-            default:  // text, markers, repeats: nothing to hear
-                break;
-        }
+        err = decoder.block(type, file.data() + pos, len);
+        if (!err.empty()) return err;
         if (out.data.size() > kMaxSamplesBytes) return "sound too long";
         pos += len;
     }
-    if (!have_format) return "no sound data";
-    std::size_t frame = static_cast<std::size_t>(out.channels) * (out.bits / 8);
-    out.data.resize(out.data.size() / frame * frame);
-    return {};
+    return decoder.finish();
 }
 
 std::vector<std::uint8_t> to_wav(const Sound& sound) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "companions/voc2wav/voc.hpp"
@@ -78,6 +79,47 @@ TEST(Voc2wav, SixteenBitStereoBlock) {
     EXPECT_EQ(s.bits, 16);
     EXPECT_EQ(s.channels, 2);
     EXPECT_EQ(s.data.size(), 8u);
+}
+
+// A header, the blocks (type, body) and the terminator.
+Bytes voc_of(const std::vector<std::pair<int, Bytes>>& blocks) {
+    Bytes v = voc_header();
+    for (const auto& [type, body] : blocks) block(v, type, body);
+    v.push_back(0);
+    return v;
+}
+
+// Extended: time constant 65536 - 5000 for all channels, stereo: the rate is
+// 256000000 / (2 * 5000) frames a second.
+const Bytes kExtendedStereo = {0x78, 0xec, 0, 1};
+
+TEST(Voc2wav, AnExtendedBlockGivesTheFormatOfTheNextSoundBlock) {
+    voc::Sound s;
+    ASSERT_EQ(voc::decode(voc_of({{8, kExtendedStereo}, {1, {0, 0, 1, 2, 3, 4}}}), s), "");
+    EXPECT_EQ(s.sample_rate, 25600u);
+    EXPECT_EQ(s.channels, 2);
+    EXPECT_EQ(s.bits, 8);
+    EXPECT_EQ(s.data, (Bytes{1, 2, 3, 4}));
+}
+
+TEST(Voc2wav, BlocksOfAnotherSampleFormatAreRefused) {
+    const Bytes mono = {156, 0, 10, 20};
+    const Bytes sixteen_stereo = {0x22, 0x56, 0, 0, 16, 2, 4, 0, 0, 0, 0, 0, 1, 0, 2, 0};
+    const Bytes eight_stereo = {0x22, 0x56, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 1, 2};
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, Bytes>> blocks;
+    } cases[] = {
+        {"other bits and channels", {{1, mono}, {9, sixteen_stereo}}},
+        {"other channels", {{1, mono}, {9, eight_stereo}}},
+        // The extended format is the next type 1 block's only.
+        {"mono after extended stereo", {{8, kExtendedStereo}, {1, mono}, {1, mono}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        voc::Sound s;
+        EXPECT_EQ(voc::decode(voc_of(c.blocks), s), "blocks of different sample formats");
+    }
 }
 
 TEST(Voc2wav, DamagedOrUnsupportedSoundsAreRefusedAndNothingIsWritten) {
