@@ -94,6 +94,73 @@ bool copy_pieces(std::FILE* in, std::FILE* out, long count, bool& ended) {
 // Outcomes of the scan pass.
 enum Outcome { kNoSection = 0, kNoKey = 1, kKeyFound = 2 };
 
+// Where the new key line goes: the outcome, and the line after which it is
+// written (the section's header, or the line before the old key line).
+struct Place {
+    Outcome out = kNoSection;
+    long atline = -1;
+};
+
+// The scan pass over the existing file: the first matching key line within
+// the section, else the end of the section. False when it cannot be read.
+bool find_place(const char* IniFile, const char* Section, const char* Key, Place& place) {
+    std::FILE* in = dos::fopen(IniFile, "rt");
+    if (!in) return false;
+    Names names(Section, Key);
+    char buf1[kLineRead + 1];
+    long line = 0;
+    bool secfound = false;
+    while (place.out == kNoSection && dos::fgets(buf1, kLineRead, in)) {
+        ++line;
+        drop_line_end(buf1);
+        if (secfound && std::strncmp(buf1, names.key2, names.slen) == 0) {
+            place.atline = line - 1;
+            place.out = kKeyFound;
+        }
+        if (buf1[0] == '[') {
+            if (std::strcmp(buf1, names.section2) == 0) {
+                secfound = true;
+                place.atline = line;
+            } else if (secfound) {
+                place.out = kNoKey;
+            }
+        }
+    }
+    if (secfound && place.out == kNoSection) place.out = kNoKey;
+    std::fclose(in);
+    return true;
+}
+
+// Skips the rest of the old key line, all of it when it is longer than a piece.
+void skip_line(std::FILE* in) {
+    char buf1[kLineRead + 1];
+    long n;
+    while ((n = dos::read_line(buf1, kLineRead, in)) >= 0 && !(n > 0 && buf1[n - 1] == '\n')) {
+    }
+}
+
+// The copy pass: the old file's lines with the key line put in its place,
+// or the section added at the end with a line end before it.
+bool copy_with_key(std::FILE* in, std::FILE* next, const Place& place, const char* header_line,
+                   const char* key_line) {
+    bool ended = true;
+    if (place.out == kNoSection)
+        return copy_pieces(in, next, -1, ended) && put(next, "\n") && put(next, header_line) &&
+               put(next, key_line);
+    bool ok = copy_pieces(in, next, place.atline, ended);
+    // The header as the file's last line without a line end: end it first.
+    if (ok && !ended) {
+        int c = std::getc(in);
+        if (c == EOF)
+            ok = put(next, "\n");
+        else
+            std::ungetc(c, in);
+    }
+    ok = ok && put(next, key_line);
+    if (ok && place.out == kKeyFound) skip_line(in);
+    return ok && copy_pieces(in, next, -1, ended);
+}
+
 }  // namespace
 
 int fexists(const char* filename) {
@@ -136,44 +203,14 @@ float ReadIniFloat(const char* Section, const char* Key, float Default, const ch
 
 int WriteIniString(const char* Section, const char* Key, const char* Value, const char* IniFile) {
     if (!IniFile || !*IniFile) return -1;
-
-    const char* section = text_or_empty(Section);
     char header_line[kNameBuf], key_line[kNameBuf];
-    make_line(header_line, "[", section, "]");
+    make_line(header_line, "[", text_or_empty(Section), "]");
     make_line(key_line, text_or_empty(Key), "=", text_or_empty(Value));
 
-    // Scan pass: where the new line goes.
-    Outcome out = kNoSection;
-    long atline = -1;
+    Place place;
     bool existed = fexists(IniFile);
-    if (existed) {
-        std::FILE* in = dos::fopen(IniFile, "rt");
-        if (!in) return -1;
-        Names names(Section, Key);
-        char buf1[kLineRead + 1];
-        long line = 0;
-        bool secfound = false;
-        while (out == kNoSection && dos::fgets(buf1, kLineRead, in)) {
-            ++line;
-            drop_line_end(buf1);
-            if (secfound && std::strncmp(buf1, names.key2, names.slen) == 0) {
-                atline = line - 1;
-                out = kKeyFound;
-            }
-            if (buf1[0] == '[') {
-                if (std::strcmp(buf1, names.section2) == 0) {
-                    secfound = true;
-                    atline = line;
-                } else if (secfound) {
-                    out = kNoKey;
-                }
-            }
-        }
-        if (secfound && out == kNoSection) out = kNoKey;
-        std::fclose(in);
-    }
+    if (existed && !find_place(IniFile, Section, Key, place)) return -1;
 
-    // Copy pass into the new file.
     std::FILE* in = existed ? dos::fopen(IniFile, "rt") : nullptr;
     if (existed && !in) return -1;
     // The one writer: the settings file is replaced only when `next` closes whole.
@@ -182,34 +219,8 @@ int WriteIniString(const char* Section, const char* Key, const char* Value, cons
         if (in) std::fclose(in);
         return -1;
     }
-    bool ok = true;
-    bool ended = true;
-    if (!existed) {
-        ok = put(next, header_line) && put(next, key_line);
-    } else if (out == kNoSection) {
-        ok = copy_pieces(in, next, -1, ended) && put(next, "\n") && put(next, header_line) &&
-             put(next, key_line);
-    } else {
-        ok = copy_pieces(in, next, atline, ended);
-        // The header as the file's last line without a line end: end it first.
-        if (ok && !ended) {
-            int c = std::getc(in);
-            if (c == EOF)
-                ok = put(next, "\n");
-            else
-                std::ungetc(c, in);
-        }
-        ok = ok && put(next, key_line);
-        if (ok && out == kKeyFound) {
-            // The old key line goes, all of it when it is longer than a piece.
-            char buf1[kLineRead + 1];
-            long n;
-            while ((n = dos::read_line(buf1, kLineRead, in)) >= 0 &&
-                   !(n > 0 && buf1[n - 1] == '\n')) {
-            }
-        }
-        ok = ok && copy_pieces(in, next, -1, ended);
-    }
+    bool ok = in ? copy_with_key(in, next, place, header_line, key_line)
+                 : put(next, header_line) && put(next, key_line);
     if (in) {
         ok = ok && !std::ferror(in);
         std::fclose(in);
