@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,17 +82,114 @@ bool untouched() {
     return true;
 }
 
-// The playground's fixed contents, made anew before an input when the one
+// Every change in the playground, told by the kernel: an entry made, removed
+// or renamed in /play or in one of its fixed directories, a file written or
+// its mode changed (a new directory is itself an entry made in /play). Only
+// the entries named are laid out anew: reading and rebuilding the whole
+// playground before every input cost more than most inputs.
+constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                   IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
+                                   IN_MOVE_SELF;
+
+struct Watches {
+    int fd = -1;
+    std::vector<std::pair<int, std::string>> dirs;  // watch, directory watched
+};
+Watches g_watch;
+
+// Puts back one entry of the playground: its fixture (a directory with the
+// fixtures inside it), or nothing when none has that path.
+void restore(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    for (const Fixture& f : kFixtures) {
+        const std::string_view fixture = f.path;
+        if (fixture == path) {
+            if (f.text)
+                put(f.path, f.text, f.executable);
+            else
+                fs::create_directory(f.path, ec);
+        } else if (!f.text || fixture.size() <= path.size() ||
+                   fixture.compare(0, path.size(), path) != 0 || fixture[path.size()] != '/') {
+            continue;
+        } else if (f.text) {
+            put(f.path, f.text, f.executable);
+        } else {
+            fs::create_directory(f.path, ec);
+        }
+    }
+}
+
+// Watches the playground's directories as they are now; what the watch saw
+// so far is dropped. False when the kernel cannot watch them.
+bool watch_afresh() {
+    if (g_watch.fd < 0) g_watch.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (g_watch.fd < 0) return false;
+    g_watch.dirs.clear();
+    for (const char* dir : {"/play", "/play/sub"}) {
+        int wd = ::inotify_add_watch(g_watch.fd, dir, kChanges);
+        if (wd < 0) return false;
+        g_watch.dirs.emplace_back(wd, dir);
+    }
+    alignas(inotify_event) char buf[4096];
+    while (::read(g_watch.fd, buf, sizeof buf) > 0) {
+    }
+    return errno == EAGAIN;
+}
+
+// The paths the changes since the last call name; false when they cannot be
+// told (the kernel's queue overflowed, an unknown watch).
+bool changed_paths(std::vector<std::string>& paths) {
+    alignas(inotify_event) char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(g_watch.fd, buf, sizeof buf);
+        if (n < 0) return errno == EAGAIN;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) return false;
+            auto dir = std::find_if(g_watch.dirs.begin(), g_watch.dirs.end(),
+                                    [&](const auto& d) { return d.first == e->wd; });
+            if (dir == g_watch.dirs.end()) continue;  // a watch dropped before
+            if (e->len == 0 || e->name[0] == 0) {
+                // The directory itself: /play cannot be replaced, the others are.
+                if (dir->second == "/play") return false;
+                paths.push_back(dir->second);
+            } else {
+                paths.push_back(dir->second + "/" + e->name);
+            }
+        }
+    }
+}
+
+// The playground's fixed contents, put back before each input where the one
 // before changed them.
 void lay_out() {
-    if (untouched()) return;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/play", ec)) fs::remove_all(e.path(), ec);
-    for (const Fixture& f : kFixtures) {
-        if (f.text)
-            put(f.path, f.text, f.executable);
-        else
-            fs::create_directory(f.path, ec);
+    static unsigned runs = 0;
+    const bool check = ++runs % 1024 == 0;
+    std::vector<std::string> paths;
+    const bool known = g_watch.fd >= 0 && changed_paths(paths);
+    if (known) {
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const std::string& path : paths) restore(path);
+    } else {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/play", ec)) fs::remove_all(e.path(), ec);
+        for (const Fixture& f : kFixtures) restore(f.path);
+    }
+    // A directory put back is watched anew.
+    if (!known || !paths.empty()) {
+        if (!watch_afresh()) {
+            std::fprintf(stderr, "batch_fuzz: cannot watch the playground\n");
+            std::abort();
+        }
+    }
+    // Now and then, and after every full laying out, the whole playground is
+    // checked: this also checks the putting back above.
+    if ((check || !known) && !untouched()) {
+        std::fprintf(stderr, "batch_fuzz: the playground was not put back\n");
+        std::abort();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -35,30 +36,40 @@ bool has_extension(std::string_view word) {
     return dot != std::string_view::npos && dot > 0;
 }
 
-// The directory of the running program, "" when it cannot be told.
-std::string program_dir() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    std::string path(buf, static_cast<size_t>(n));
-    size_t sep = path.rfind('/');
-    if (sep == std::string::npos) return "";
-    return sep == 0 ? "/" : path.substr(0, sep);
+// The directory of the running program, "" when it cannot be told. It
+// stays the same for the whole run: asked once.
+const std::string& program_dir() {
+    static const std::string dir = [] {
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string();
+        std::string path(buf, static_cast<size_t>(n));
+        size_t sep = path.rfind('/');
+        if (sep == std::string::npos) return std::string();
+        return sep == 0 ? std::string("/") : path.substr(0, sep);
+    }();
+    return dir;
 }
 
 // The directories searched for a bare word after the current one.
 std::vector<std::string> search_dirs() {
     std::vector<std::string> dirs;
-    if (std::string own = program_dir(); !own.empty()) dirs.push_back(own);
+    if (const std::string& own = program_dir(); !own.empty()) dirs.push_back(own);
     for (std::string& dir : path_directories()) dirs.push_back(std::move(dir));
     return dirs;
 }
 
-// The program `name` names in host directory `dir` ("" = the current one),
-// when that is a file that can be run.
-std::optional<Program> program_at(const std::string& dir, const std::string& name) {
-    std::string base = dir.empty() ? detail::host_cwd() : dir;
-    if (!base.empty() && base[0] != '/') base = detail::join_host(detail::host_cwd(), base);
+// The host directory `dir` stands for ("" = the current one), absolute.
+std::string absolute_dir(const std::string& dir) {
+    if (!dir.empty() && dir[0] == '/') return dir;
+    const std::string cwd = detail::host_cwd();
+    if (cwd.empty()) return "";
+    return dir.empty() ? cwd : detail::join_host(cwd, dir);
+}
+
+// The program `name` names in absolute host directory `base`, when that is a
+// file that can be run.
+std::optional<Program> program_at(const std::string& base, const std::string& name) {
     if (base.empty()) return std::nullopt;
     std::string host = detail::join_host(base, name);
     if (auto kind = program_kind(host)) return Program{host, *kind};
@@ -68,20 +79,21 @@ std::optional<Program> program_at(const std::string& dir, const std::string& nam
 // A word's candidates in one directory: each as written and in upper case
 // first, then, only when none of those is there, without regard to case.
 std::optional<Program> search_dir(const std::string& dir, std::string_view word) {
+    const std::string base = absolute_dir(dir);
     const std::vector<std::string> candidates = candidate_names(word);
     for (const std::string& name : candidates) {
-        if (auto found = program_at(dir, name)) return found;
+        if (auto found = program_at(base, name)) return found;
         if (std::string up = upper(name); up != name)
-            if (auto found = program_at(dir, up)) return found;
+            if (auto found = program_at(base, up)) return found;
     }
     for (const std::string& name : candidates)
         if (auto match = detail::find_ignoring_case(dir, name, false))
-            if (auto found = program_at(dir, *match)) return found;
+            if (auto found = program_at(base, *match)) return found;
     // X.EXE and X.COM also stand for the host program X.
     if (iends_with(word, ".exe") || iends_with(word, ".com")) {
         std::string bare(word.substr(0, word.size() - 4));
         if (auto match = detail::match_entry(dir, bare))
-            if (auto found = program_at(dir, *match); found && found->kind == ProgramKind::host)
+            if (auto found = program_at(base, *match); found && found->kind == ProgramKind::host)
                 return found;
     }
     return std::nullopt;
@@ -159,8 +171,15 @@ std::optional<Program> find_program(std::string_view word) {
         return search_dir(dir, p.last);
     }
     if (auto found = search_dir("", word)) return found;
-    for (const std::string& dir : search_dirs())
+    // A directory met again in the order (PATH naming the current one) would
+    // give the same answer: it is searched once.
+    std::vector<std::string> searched = {absolute_dir("")};
+    for (const std::string& dir : search_dirs()) {
+        std::string base = absolute_dir(dir);
+        if (std::find(searched.begin(), searched.end(), base) != searched.end()) continue;
         if (auto found = search_dir(dir, word)) return found;
+        searched.push_back(std::move(base));
+    }
     return std::nullopt;
 }
 

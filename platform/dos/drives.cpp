@@ -76,16 +76,25 @@ void read_drive_section(Table& t, const std::string& cwd) {
     if (!ini) return;
     // A regular file only: a FIFO of that name must not make every program wait.
     int fd = open_in_place(*ini, O_RDONLY, false, false, 0);
-    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-    if (!f) {
-        if (fd >= 0) ::close(fd);
-        return;
-    }
+    if (fd < 0) return;
+    // Read once: the 52 keys below are each looked for from the start.
+    std::string text;
+    char chunk[1 << 14];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    ::close(fd);
+    if (n < 0 || text.empty()) return;
+    std::FILE* f = ::fmemopen(text.data(), text.size(), "rb");
+    if (!f) return;
     for (int i = 0; i < 26; ++i) {
         char value[256];
         IniFound found;
         for (char letter : {static_cast<char>('A' + i), static_cast<char>('a' + i)}) {
             const char key[2] = {letter, 0};
+            // A letter whose "X=" is nowhere in the file has no line.
+            const char line_start[2] = {letter, '='};
+            if (text.find(std::string_view(line_start, 2)) == std::string::npos) continue;
             std::rewind(f);
             found = ini_find(f, "DOS-DRIVES", key, value, sizeof value);
             if (found.length >= 0) break;

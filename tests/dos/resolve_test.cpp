@@ -306,6 +306,9 @@ TEST(DriveTable, ReadAsEverySettingIs) {
         {"[dos-drives]\nC=dir\n", false},
         {"[DOS-DRIVES]\nC=\n", false},
         {std::string(2 << 20, 'x') + "\n[DOS-DRIVES]\nC=dir\n", true},
+        // A line's second piece is a line of its own.
+        {"[DOS-DRIVES]\n" + std::string(254, 'x') + "C=dir\n", true},
+        {"[DOS-DRIVES]\n" + std::string(253, 'x') + "C=dir\n", false},
         {"[DOS-DRIVES]\nC=" + dir_of_length(252) + "\n", true},
         {"[DOS-DRIVES]\nC=" + dir_of_length(252), true},
         {"[DOS-DRIVES]\nC=" + dir_of_length(253) + "\n", false},
