@@ -12,13 +12,49 @@
 
 namespace {
 
-constexpr int kMaxText = 127;  // restorestr and wrkstr hold 128 bytes
+constexpr int kMaxText = 127;  // the longest text the editor holds
 
-// Copies at most cap characters of src into dst (cap + 1 bytes), terminated.
-void copy_text(char* dst, const char* src, int cap) {
-    std::size_t n = std::min<std::size_t>(std::strlen(src), static_cast<std::size_t>(cap));
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+// One key applied to the text and the cursor position: moves, deletions,
+// Ctrl+Y (clear), Ctrl+R (the text as it came) and characters, which are
+// inserted while the text is shorter than maxlen. False when the key can do
+// nothing there, for a beep.
+bool edit(std::string& text, int& pos, int key, int maxlen, const std::string& original) {
+    const int len = static_cast<int>(text.size());
+    switch (key) {
+        case vk::Left:
+            if (pos > 0) --pos;
+            return true;
+        case vk::Right:
+            if (pos < len) ++pos;
+            return true;
+        case vk::Home:
+            pos = 0;
+            return true;
+        case vk::End:
+            pos = len;
+            return true;
+        case vk::Backspace:
+            if (pos == 0) return false;
+            text.erase(static_cast<std::size_t>(--pos), 1);
+            return true;
+        case vk::Del:
+            if (pos >= len) return false;
+            text.erase(static_cast<std::size_t>(pos), 1);
+            return true;
+        case vk::CtrlY:
+            text.clear();
+            pos = 0;
+            return true;
+        case vk::CtrlR:
+            text = original;
+            pos = static_cast<int>(text.size());
+            return true;
+        default:
+            // 0 (a key without a code) would end the text: it changes nothing.
+            if (key <= 0 || key >= 1000 || len >= maxlen) return false;
+            text.insert(static_cast<std::size_t>(pos++), 1, static_cast<char>(key));
+            return true;
+    }
 }
 
 }  // namespace
@@ -61,85 +97,26 @@ void SE_show_cursor(int x, int y, int pos, int maxdisplay, int col_curs) {
 
 int stredit(int x, int y, char* editstr, int maxlen, int maxdisplay, int col_fore, int col_back,
             int col_curs) {
-    char restorestr[kMaxText + 1];
-    char wrkstr[kMaxText + 1];
-    char bidon[2] = {0, 0};
-    if (maxlen > kMaxText) maxlen = kMaxText;
+    maxlen = std::min(maxlen, kMaxText);
     // The text is at most 127 characters: a longer one is cut there.
     if (std::strlen(editstr) > kMaxText) editstr[kMaxText] = '\0';
-    copy_text(restorestr, editstr, kMaxText);
-    int len = static_cast<int>(std::strlen(editstr));
-    int pos = len;
+    const std::string original = editstr;
+    std::string text = original;
+    int pos = static_cast<int>(text.size());
 
     SE_erase_all(x, y, maxdisplay, col_back);
     bgi::setcolor(col_fore);
     bgi::outtextxy(x, y, editstr);
-
     for (;;) {
         SE_show_cursor(x, y, pos, maxdisplay - 1, col_curs);
-        int ccc = getVK();
-        if (ccc == vk::Esc || ccc == vk::Enter) return ccc;
+        int key = getVK();
+        if (key == vk::Esc || key == vk::Enter) return key;
         SE_show_cursor(x, y, pos, maxdisplay - 1, col_curs);
         SE_erase_all(x, y, maxdisplay, col_back);
-        switch (ccc) {
-            case vk::Left:
-                if (pos > 0) --pos;
-                break;
-            case vk::Right:
-                if (pos < len) ++pos;
-                break;
-            case vk::Home:
-                pos = 0;
-                break;
-            case vk::End:
-                pos = len;
-                break;
-            case vk::Backspace:
-                if (pos > 0) {
-                    std::memcpy(wrkstr, editstr, static_cast<std::size_t>(pos - 1));
-                    copy_text(wrkstr + pos - 1, editstr + pos, kMaxText - (pos - 1));
-                    copy_text(editstr, wrkstr, kMaxText);
-                    --len;
-                    --pos;
-                } else {
-                    Bip();
-                }
-                break;
-            case vk::Del:
-                if (pos < len) {
-                    std::memcpy(wrkstr, editstr, static_cast<std::size_t>(pos));
-                    copy_text(wrkstr + pos, editstr + pos + 1, kMaxText - pos);
-                    copy_text(editstr, wrkstr, kMaxText);
-                    --len;
-                } else {
-                    Bip();
-                }
-                break;
-            case vk::CtrlY:
-                editstr[0] = '\0';
-                pos = len = 0;
-                break;
-            case vk::CtrlR:
-                // restorestr is as long as the text the caller passed in, which
-                // the caller's buffer held.
-                std::strcpy(editstr, restorestr);
-                pos = len = static_cast<int>(std::strlen(editstr));
-                break;
-            default:
-                // 0 (a key without a code) would end the text: it changes nothing.
-                if (ccc > 0 && ccc < 1000 && len < maxlen) {
-                    bidon[0] = static_cast<char>(ccc);
-                    std::memcpy(wrkstr, editstr, static_cast<std::size_t>(pos));
-                    wrkstr[pos] = bidon[0];
-                    copy_text(wrkstr + pos + 1, editstr + pos, kMaxText - pos - 1);
-                    copy_text(editstr, wrkstr, kMaxText);
-                    ++len;
-                    ++pos;
-                } else {
-                    Bip();
-                }
-                break;
-        }
+        if (!edit(text, pos, key, maxlen, original)) Bip();
+        // The caller's buffer holds the text as it came or maxlen characters,
+        // whichever is more: the text is never longer.
+        std::memcpy(editstr, text.c_str(), text.size() + 1);
         SE_show_string(x, y, editstr, pos, maxdisplay - 1, col_fore);
     }
 }
