@@ -48,7 +48,7 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
         int names_exit;         // arclist /r
         std::vector<std::string> pull;
         std::set<std::string> extracted;
-        std::string pull_err;  // part of pullfile's messages; empty: no message at all
+        std::vector<std::string> pull_err;  // parts of pullfile's messages; none: no message at all
         std::map<std::string, std::string> contents;  // extracted bytes beyond GOOD1, GOOD2
     } cases[] = {
         {"truncated directory",
@@ -57,56 +57,56 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
          3,
          {"GOOD1", "GOOD2", "THIRD"},
          {"GOOD1", "GOOD2"},
-         "\"THIRD\" not found"},
+         {"\"THIRD\" not found", "the directory is damaged; 2 entries are readable"}},
         {"directory one byte short",
          one_short,
          "runs past the end of the file: 2 of 3 entries",
          3,
          {"GOOD1", "THIRD"},
          {"GOOD1"},
-         "\"THIRD\" not found"},
+         {"\"THIRD\" not found", "the directory is damaged; 2 entries are readable"}},
         {"huge count",
          with_directory(0x7fffffff),
          "2 of 2147483647 entries",
          3,
          {"GOOD2", "THIRD"},
          {"GOOD2"},
-         "directory is damaged"},
+         {"directory is damaged"}},
         {"negative count",
          with_directory(-3),
          "the entry count -3 is negative",
          3,
          {"GOOD1"},
          {},
-         "\"GOOD1\" not found"},
+         {"\"GOOD1\" not found"}},
         {"directory outside the file",
          outside,
          "lies outside the file",
          3,
          {"GOOD1"},
          {},
-         "not found"},
+         {"not found"}},
         {"entry past the end",
          with_directory(3, {{10, 1000, "LONG.DAT"}}),
          "entry 2 \"LONG.DAT\": its data (offset 10, length 1000) lie outside the file",
          0,
          {"LONG.DAT", "GOOD1"},
          {"GOOD1"},
-         "entry \"LONG.DAT\" refused: its data lie outside"},
+         {"entry \"LONG.DAT\" refused: its data lie outside"}},
         {"negative length",
          with_directory(3, {{8, -1, "NEG.DAT"}}),
          "length -1) lie outside",
          0,
          {"NEG.DAT"},
          {},
-         "entry \"NEG.DAT\" refused"},
+         {"entry \"NEG.DAT\" refused"}},
         {"overlapping data",
          with_directory(3, {{10, 6, "OVER.DAT"}}),
          "entry 2 \"OVER.DAT\": its data overlap entry 0 \"GOOD1\"",
          0,
          {"OVER.DAT"},
          {"OVER.DAT"},
-         "",
+         {},
          {{"OVER.DAT", "llowor"}}},
         {"unsafe names",
          with_directory(8, {{8, 5, "../EVIL"},
@@ -119,7 +119,7 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
          3,
          {"../EVIL", "..", "..\\UP", "C:X", "/ABS", "ABCDEFGHIJKLM", "GOOD2"},
          {"GOOD2"},
-         "entry \"..\\\\UP\" refused: not a plain file name"},
+         {"entry \"..\\\\UP\" refused: not a plain file name"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,10 +150,11 @@ TEST(DamagedArchive, DescribedRefusedAndNothingWrittenOutside) {
             }(),
             dir / "work");
         EXPECT_EQ(pulled.exit_code, c.pull_err.empty() ? 0 : 3) << pulled.err;
-        if (c.pull_err.empty())
+        if (c.pull_err.empty()) {
             EXPECT_EQ(pulled.err, "");
-        else
-            EXPECT_NE(pulled.err.find(c.pull_err), std::string::npos) << pulled.err;
+        }
+        for (const std::string& part : c.pull_err)
+            EXPECT_NE(pulled.err.find(part), std::string::npos) << part << "\n" << pulled.err;
         EXPECT_EQ(listing(dir / "work"), c.extracted);
         for (const auto& [name, bytes] : c.contents)
             EXPECT_EQ(test::read_file(dir / "work" / name), bytes) << name;

@@ -107,6 +107,8 @@ TEST(Header, EmptyDirectoryAndDamagedCountsGiveBoundedWalks) {
     } cases[] = {
         {8, 0, 12, 0},                // MASTERN 0: nothing to read
         {8, 2, 12 + 42, 2},           // exact fit
+        {8, 2, 12 + 41, 1},           // one byte short of the second entry
+        {8, 2, 12 + 43, 2},           // one byte more than the two
         {8, 0x7fffffff, 12 + 42, 2},  // huge count: what the file holds
         {8, 0xffffffff, 12 + 42, 0},  // negative count
         {0x7ffffff0, 1, 40, 0},       // index outside the file

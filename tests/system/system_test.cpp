@@ -149,7 +149,12 @@ TEST(Redirection, MissingInputOrTargetRunsNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("File not found - missing.txt"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Cannot create nodir\\out.txt"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Syntax error"), std::string::npos) << r.err;
+    // Each of the three broken lines gives its own error.
+    std::size_t syntax = 0;
+    for (auto at = r.err.find("Syntax error"); at != std::string::npos;
+         at = r.err.find("Syntax error", at + 1))
+        ++syntax;
+    EXPECT_EQ(syntax, 3u) << r.err;
     EXPECT_EQ(r.err.find("[rc 0]"), std::string::npos) << r.err;
 }
 
