@@ -1,7 +1,8 @@
 // Pictures as the texture converters read and write them: a BMP or a PNG
 // decoded from the bytes of a file into one of two forms, colour indices
 // with their colour table, or 8-bit red, green, blue and alpha per pixel.
-// Rows are kept bottom row first, as BMP and BM store them.
+// Rows are kept bottom row first, as BMP and BM store them, or top row
+// first as PNG stores them, whichever the decoder finds quicker.
 //
 // Decoding reads nothing outside the bytes it is given; a damaged or lying
 // file is refused with the reason.
@@ -22,18 +23,26 @@ constexpr long long MAX_PIXELS = 64LL << 20;
 struct Picture {
     int width = 0;
     int height = 0;
-    // Indexed: one colour index a pixel. Otherwise four bytes a pixel, red,
-    // green, blue and alpha.
+    // Indexed: one colour index a pixel. Otherwise three bytes a pixel, red,
+    // green and blue (opaque), or four with alpha.
     bool indexed = true;
+    int colour_bytes = 4;
     // The colour table of an indexed picture, 256 entries of (blue, green,
     // red, 0); entries the file does not hold are black.
     std::array<std::uint8_t, 1024> colours{};
     // The alpha of each table entry (255 unless the file says otherwise).
     std::array<std::uint8_t, 256> alpha{};
-    // height rows of width pixels, the bottom row first, no padding.
+    // height rows of width pixels, the bottom row first unless top_first,
+    // no padding.
     std::vector<std::uint8_t> pixels;
+    bool top_first = false;
 
-    int bytes_per_pixel() const { return indexed ? 1 : 4; }
+    int bytes_per_pixel() const { return indexed ? 1 : colour_bytes; }
+    // Row y counted from the bottom.
+    const std::uint8_t* row(int y) const {
+        const int stored = top_first ? height - 1 - y : y;
+        return pixels.data() + static_cast<std::size_t>(stored) * width * bytes_per_pixel();
+    }
 };
 
 // What a picture holds by its first bytes.

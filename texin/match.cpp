@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace texin {
 
@@ -56,28 +59,68 @@ void gaps(long long p, long long lo, long long w, long long& near, long long& fa
     far += w * f * f;
 }
 
-// All 256 distances at once (so that the compiler can use vector
-// instructions), then the first of the smallest.
+// The first nearest of the candidates (in index order) for each of the 64
+// colours from (r, g, b) on, colour (r + i, g + j, b + k) at 16 i + 4 j + k.
+// A distance is the sum of one weighted square a component, each taken
+// from four precomputed ones; T is wide enough for every distance.
 template <typename T>
-std::uint8_t first_nearest(const std::int32_t* red, const std::int32_t* green,
-                           const std::int32_t* blue, T r, T g, T b, const Weights& w) {
-    T d[texture::PAL_ENTRIES];
-    const T wr = w.red, wg = w.green, wb = w.blue;
-    for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
-        const T dr = r - red[j], dg = g - green[j], db = b - blue[j];
-        d[j] = wr * dr * dr + wg * dg * dg + wb * db * db;
+void first_nearest(const std::int32_t* red, const std::int32_t* green, const std::int32_t* blue,
+                   const std::uint8_t* candidates, int count, int r, int g, int b, const Weights& w,
+                   std::uint8_t* found) {
+    // Every distance lies below the start, so the first candidate takes all.
+    T best[CELL * CELL * CELL];
+    T which[CELL * CELL * CELL] = {};
+    std::fill(std::begin(best), std::end(best), std::numeric_limits<T>::max());
+    for (int n = 0; n < count; ++n) {
+        const int j = candidates[n];
+        T dr[CELL], dg[CELL], db[CELL];
+        for (int i = 0; i < CELL; ++i) {
+            const T vr = r + i - red[j], vg = g + i - green[j], vb = b + i - blue[j];
+            dr[i] = w.red * vr * vr;
+            dg[i] = w.green * vg * vg;
+            db[i] = w.blue * vb * vb;
+        }
+        for (int i = 0; i < CELL; ++i)
+            for (int k = 0; k < CELL; ++k) {
+                const T rg = dr[i] + dg[k];
+                T* to = best + (i * CELL + k) * CELL;
+                T* at = which + (i * CELL + k) * CELL;
+                for (int l = 0; l < CELL; ++l) {
+                    const T d = rg + db[l];
+                    // Strictly nearer: the lower index keeps a tie.
+                    const bool nearer = d < to[l];
+                    to[l] = nearer ? d : to[l];
+                    at[l] = nearer ? j : at[l];
+                }
+            }
     }
-    T best = d[0];
-    for (int j = 1; j < texture::PAL_ENTRIES; ++j) best = d[j] < best ? d[j] : best;
-    int j = 0;
-    while (d[j] != best) ++j;
-    return static_cast<std::uint8_t>(j);
+    for (int i = 0; i < CELL * CELL * CELL; ++i) found[i] = static_cast<std::uint8_t>(which[i]);
+}
+
+// The entries that can be nearest to a colour of a cell, from the gaps of
+// each entry to the cell by component; S holds a sum of three gaps.
+// Entries left out are farther from every colour of the cell than the
+// bound, which one entry reaches from all of them.
+template <typename S>
+int prune(const std::int32_t* const* n, const std::int32_t* const* f, std::uint8_t* list) {
+    S bound = std::numeric_limits<S>::max();
+    for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
+        const S far = S{f[0][j]} + f[1][j] + f[2][j];
+        bound = far < bound ? far : bound;
+    }
+    int count = 0;
+    // Every entry is written, the next one over it unless it is kept.
+    for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
+        list[count] = static_cast<std::uint8_t>(j);
+        count += S{n[0][j]} + n[1][j] + n[2][j] <= bound;
+    }
+    return count;
 }
 
 }  // namespace
 
 ColourMatcher::ColourMatcher(const texture::Palette& pal, const Weights& w)
-    : w_(w), cache_(1u << 18), known_((1u << 18) / 64) {
+    : w_(w), cache_(1u << 18), ready_(CELLS * CELLS * CELLS) {
     for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
         red_[j] = pal[j].red;
         green_[j] = pal[j].green;
@@ -85,70 +128,76 @@ ColourMatcher::ColourMatcher(const texture::Palette& pal, const Weights& w)
         // 3 * 32768 * 63 * 63 still fits 32 bits; larger components may not.
         if (pal[j].red > 63 || pal[j].green > 63 || pal[j].blue > 63) narrow_ = false;
     }
-    by_cells_ = w.red >= 0 && w.green >= 0 && w.blue >= 0;
-    if (by_cells_) cells_.resize(CELLS * CELLS * CELLS);
+    by_bounds_ = w.red >= 0 && w.green >= 0 && w.blue >= 0;
+    if (!by_bounds_) return;
+    near_.resize(3 * CELLS * texture::PAL_ENTRIES);
+    far_.resize(near_.size());
+    const std::int32_t* values[3] = {red_.data(), green_.data(), blue_.data()};
+    const long long weights[3] = {w_.red, w_.green, w_.blue};
+    for (int k = 0; k < 3; ++k)
+        for (int at = 0; at < CELLS; ++at)
+            for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
+                long long n = 0, f = 0;
+                gaps(values[k][j], at * CELL, weights[k], n, f);
+                const std::size_t i = (k * CELLS + at) * texture::PAL_ENTRIES + j;
+                // A gap of 255 at the largest weight still fits 32 bits.
+                near_[i] = static_cast<std::int32_t>(n);
+                far_[i] = static_cast<std::int32_t>(f);
+            }
 }
 
-void ColourMatcher::list_cell(unsigned c) {
-    if (near_.empty()) {
-        // Per entry, component and cell position: the two gaps, weighted.
-        near_.resize(3 * CELLS * texture::PAL_ENTRIES);
-        far_.resize(near_.size());
-        const std::int32_t* values[3] = {red_.data(), green_.data(), blue_.data()};
-        const long long weights[3] = {w_.red, w_.green, w_.blue};
-        for (int k = 0; k < 3; ++k)
-            for (int at = 0; at < CELLS; ++at)
-                for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
-                    long long n = 0, f = 0;
-                    gaps(values[k][j], at * CELL, weights[k], n, f);
-                    const std::size_t i = (k * CELLS + at) * texture::PAL_ENTRIES + j;
-                    near_[i] = n;
-                    far_[i] = f;
-                }
+int ColourMatcher::cell_candidates(unsigned c, std::uint8_t* list) {
+    int count = 0;
+    if (!by_bounds_) {
+        for (int j = 0; j < texture::PAL_ENTRIES; ++j) list[count++] = static_cast<std::uint8_t>(j);
+        return count;
     }
     const unsigned at[3] = {c / (CELLS * CELLS), c / CELLS % CELLS, c % CELLS};
-    const long long* n[3];
-    const long long* f[3];
+    const std::int32_t* n[3];
+    const std::int32_t* f[3];
     for (int k = 0; k < 3; ++k) {
         n[k] = &near_[(k * CELLS + at[k]) * texture::PAL_ENTRIES];
         f[k] = &far_[(k * CELLS + at[k]) * texture::PAL_ENTRIES];
     }
-    long long bound = f[0][0] + f[1][0] + f[2][0];
-    for (int j = 1; j < texture::PAL_ENTRIES; ++j)
-        bound = std::min(bound, f[0][j] + f[1][j] + f[2][j]);
-    Cell& cell = cells_[c];
-    cell.first = static_cast<std::uint32_t>(candidates_.size());
-    for (int j = 0; j < texture::PAL_ENTRIES; ++j)
-        if (n[0][j] + n[1][j] + n[2][j] <= bound)
-            candidates_.push_back(static_cast<std::uint8_t>(j));
-    cell.count = static_cast<std::uint16_t>(candidates_.size() - cell.first);
-    cell.listed = true;
+    return narrow_ ? prune<std::int32_t>(n, f, list) : prune<std::int64_t>(n, f, list);
 }
 
-std::uint8_t ColourMatcher::nearest(unsigned key) {
-    const int r = static_cast<int>(key >> 12), g = static_cast<int>((key >> 6) & 63),
-              b = static_cast<int>(key & 63);
-    if (by_cells_) {
-        // Entries left out of the cell's list are farther than its best.
-        const unsigned c = (r / CELL * CELLS + g / CELL) * CELLS + b / CELL;
-        if (!cells_[c].listed) list_cell(c);
-        long long best = -1;
-        std::uint8_t found = 0;
-        const std::uint32_t end = cells_[c].first + cells_[c].count;
-        for (std::uint32_t i = cells_[c].first; i < end; ++i) {
-            const int j = candidates_[i];
-            const long long dr = r - red_[j], dg = g - green_[j], db = b - blue_[j];
-            const long long d = w_.red * dr * dr + w_.green * dg * dg + w_.blue * db * db;
-            if (best < 0 || d < best) {
-                best = d;
-                found = static_cast<std::uint8_t>(j);
-            }
-        }
-        return found;
-    }
+void ColourMatcher::fill_cell(unsigned c) {
+    std::uint8_t list[texture::PAL_ENTRIES];
+    const int count = cell_candidates(c, list);
+    const int r = static_cast<int>(c >> 8) * CELL, g = static_cast<int>((c >> 4) & 15) * CELL,
+              b = static_cast<int>(c & 15) * CELL;
+    std::uint8_t found[CELL * CELL * CELL];
     if (narrow_)
-        return first_nearest<std::int32_t>(red_.data(), green_.data(), blue_.data(), r, g, b, w_);
-    return first_nearest<std::int64_t>(red_.data(), green_.data(), blue_.data(), r, g, b, w_);
+        first_nearest<std::int32_t>(red_.data(), green_.data(), blue_.data(), list, count, r, g, b,
+                                    w_, found);
+    else
+        first_nearest<std::int64_t>(red_.data(), green_.data(), blue_.data(), list, count, r, g, b,
+                                    w_, found);
+    std::memcpy(&cache_[c * CELL * CELL * CELL], found, sizeof found);
+    ready_[c] = 1;
+}
+
+template <int BYTES>
+void ColourMatcher::match_pixels(const std::uint8_t* pixels, int n, std::uint8_t* out) {
+    // The tables by pointer: a store to out could be one to the vectors.
+    const std::uint8_t* cache = cache_.data();
+    const std::uint8_t* ready = ready_.data();
+    for (int i = 0; i < n; ++i, pixels += BYTES) {
+        const unsigned r = pixels[0], g = pixels[1], b = pixels[2];
+        const unsigned cell = (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+        if (!ready[cell]) fill_cell(cell);
+        const unsigned within = (r >> 2 & 3) << 4 | (g >> 2 & 3) << 2 | (b >> 2 & 3);
+        const std::uint8_t index = cache[cell << 6 | within];
+        out[i] = BYTES == 4 && pixels[3] < 128 ? 0 : index;
+    }
+}
+
+void ColourMatcher::match_row(const std::uint8_t* pixels, int bytes, int n, std::uint8_t* out) {
+    if (bytes == 3)
+        match_pixels<3>(pixels, n, out);
+    else
+        match_pixels<4>(pixels, n, out);
 }
 
 }  // namespace texin

@@ -35,49 +35,48 @@ ColorMap match_colours(const texture::Palette& converted, const texture::Palette
 
 // Pictures without a palette: each colour, its components divided by 4,
 // goes to the nearest PAL entry under the same distance, ties to the lowest
-// index; a colour whose alpha is below half goes to 0. Each distinct colour
-// is searched for once and then kept.
+// index; a colour whose alpha is below half goes to 0. The 6-bit colour
+// space is matched in cells of 4 x 4 x 4 colours, a whole cell at once the
+// first time one of its colours is met, and kept.
 class ColourMatcher {
   public:
     ColourMatcher(const texture::Palette& pal, const Weights& w);
 
     std::uint8_t match(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         if (a < 128) return 0;
-        const unsigned key = (r >> 2u) << 12u | (g >> 2u) << 6u | (b >> 2u);
-        std::uint64_t& word = known_[key >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (key & 63);
-        if ((word & bit) == 0) {
-            cache_[key] = nearest(key);
-            word |= bit;
-        }
-        return cache_[key];
+        const unsigned cell = (r >> 4u) << 8u | (g >> 4u) << 4u | (b >> 4u);
+        if (!ready_[cell]) fill_cell(cell);
+        const unsigned within = (r >> 2u & 3u) << 4u | (g >> 2u & 3u) << 2u | (b >> 2u & 3u);
+        return cache_[cell << 6u | within];
     }
 
+    // n pixels of red, green, blue and alpha (bytes 4) or of red, green and
+    // blue (bytes 3) to their entries.
+    void match_row(const std::uint8_t* pixels, int bytes, int n, std::uint8_t* out);
+
   private:
-    std::uint8_t nearest(unsigned key);
-    // The entries of cell c, listed when first needed.
-    void list_cell(unsigned c);
+    template <int BYTES>
+    void match_pixels(const std::uint8_t* pixels, int n, std::uint8_t* out);
+    // Matches the 64 colours of cell c.
+    void fill_cell(unsigned c);
+    // The entries that can be nearest to a colour of cell c, in index order.
+    int cell_candidates(unsigned c, std::uint8_t* list);
 
     // The palette by component, and whether every distance fits 32 bits.
     std::array<std::int32_t, texture::PAL_ENTRIES> red_{}, green_{}, blue_{};
     Weights w_;
     bool narrow_ = true;
-    // With weights of no sign below 0: the 6-bit colour space in cells of
-    // 4 x 4 x 4 colours, each with the entries that can be nearest to a
-    // colour in it (those no farther from the cell than the farthest corner
-    // of the entry whose farthest corner is nearest), in index order.
-    bool by_cells_ = false;
-    struct Cell {
-        std::uint32_t first = 0;
-        std::uint16_t count = 0;
-        bool listed = false;
-    };
-    std::vector<Cell> cells_;
-    std::vector<std::uint8_t> candidates_;
-    std::vector<long long> near_, far_;
-    // One entry a 6-bit colour, valid where its bit in known_ is set.
+    // With weights of no sign below 0, a cell's candidates are the entries
+    // no farther from the cell than the farthest corner of the entry whose
+    // farthest corner is nearest; otherwise every entry.
+    bool by_bounds_ = false;
+    // Per component, cell position and entry: the weighted squares of the
+    // nearest and farthest gap between the entry and the cell.
+    std::vector<std::int32_t> near_, far_;
+    // One entry a 6-bit colour, cell by cell (so that near colours lie
+    // close together), valid where the cell is ready.
     std::vector<std::uint8_t> cache_;
-    std::vector<std::uint64_t> known_;
+    std::vector<std::uint8_t> ready_;
 };
 
 }  // namespace texin

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
@@ -42,15 +43,23 @@ bool write_bm(const std::string& name, const texture::BM_HEADER& header,
     return dos::close(handle) == 0;
 }
 
-// Visits every pixel as (x, y from the bottom, stored index), in strips of
-// rows so that the column-order writes of the BM stay close together.
+// Fills the BM's columns from the picture's rows, strip by strip:
+// match_row(row, out) gives the entries of a row of the picture, and each
+// strip of rows is then written across into the columns, so that the
+// column-order writes of the BM stay close together.
 template <typename F>
-void by_strips(const picture::Picture& p, F&& visit) {
+void by_strips(const picture::Picture& p, std::uint8_t* bm, F&& match_row) {
     constexpr int STRIP = 16;
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(STRIP) * p.width);
     for (int y0 = 0; y0 < p.height; y0 += STRIP) {
-        const int y1 = std::min(p.height, y0 + STRIP);
-        for (int x = 0; x < p.width; ++x)
-            for (int y = y0; y < y1; ++y) visit(x, y, static_cast<std::size_t>(y) * p.width + x);
+        const int rows = std::min(p.height - y0, STRIP);
+        for (int y = 0; y < rows; ++y)
+            match_row(p.row(y0 + y), strip.data() + static_cast<std::size_t>(y) * p.width);
+        for (int x = 0; x < p.width; ++x) {
+            std::uint8_t* column = bm + texture::pixel_offset(x, y0, p.height);
+            for (int y = 0; y < rows; ++y)
+                column[y] = strip[static_cast<std::size_t>(y) * p.width + x];
+        }
     }
 }
 
@@ -58,20 +67,18 @@ void by_strips(const picture::Picture& p, F&& visit) {
 // through its colour map, one without by each colour's nearest entry.
 void to_bm(const picture::Picture& p, const texture::Palette& pal, const Weights& weights,
            std::uint8_t* bm) {
-    const int h = p.height;
-    const std::uint8_t* src = p.pixels.data();
+    const std::size_t width = static_cast<std::size_t>(p.width);
     if (p.indexed) {
         ColorMap map = match_colours(convert_colour_table(p.colours), pal, weights);
         for (int i = 0; i < texture::PAL_ENTRIES; ++i)
             if (p.alpha[i] < 128) map[i] = 0;
-        by_strips(p, [&](int x, int y, std::size_t at) {
-            bm[texture::pixel_offset(x, y, h)] = map[src[at]];
+        by_strips(p, bm, [&](const std::uint8_t* row, std::uint8_t* out) {
+            for (std::size_t x = 0; x < width; ++x) out[x] = map[row[x]];
         });
     } else {
         ColourMatcher matcher(pal, weights);
-        by_strips(p, [&](int x, int y, std::size_t at) {
-            const std::uint8_t* c = src + 4 * at;
-            bm[texture::pixel_offset(x, y, h)] = matcher.match(c[0], c[1], c[2], c[3]);
+        by_strips(p, bm, [&](const std::uint8_t* row, std::uint8_t* out) {
+            matcher.match_row(row, p.colour_bytes, p.width, out);
         });
     }
 }

@@ -135,9 +135,9 @@ TEST(ColourMatcher, EveryColourGoesToTheFirstNearestEntry) {
         {"ties everywhere", dense, {1, 1, 1}},
     };
     // Both ends of every 4 x 4 x 4 block of the 6-bit space, where a cell's
-    // bound is tightest.
+    // bound is tightest, and a level inside it.
     std::vector<int> ends;
-    for (int v = 0; v < 64; v += 4) ends.insert(ends.end(), {v, v + 3});
+    for (int v = 0; v < 64; v += 4) ends.insert(ends.end(), {v, v + 1, v + 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         texin::ColourMatcher m(c.pal, c.w);
