@@ -55,6 +55,11 @@ std::string decode(std::span<const std::uint8_t> file, Picture& out);
 
 std::string decode_bmp(std::span<const std::uint8_t> file, Picture& out);
 std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
+// The two ways of decode_png: an 8-bit RGB or RGBA PNG without interlacing,
+// with sound checksums and no chunk that needs libpng, read directly (false
+// and nothing in out for any other file), and libpng for every PNG.
+bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out);
+std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& out);
 
 // An 8-bit palette PNG of width x height indices (rows top row first), with
 // the 256 colours (red, green, blue) and no transparency. Empty when libpng

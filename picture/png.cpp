@@ -135,6 +135,11 @@ bool write_png(png_structp png, png_infop info, const Writing& w) {
 }  // namespace
 
 std::string decode_png(std::span<const std::uint8_t> file, Picture& out) {
+    if (decode_plain_png(file, out)) return {};
+    return decode_png_by_libpng(file, out);
+}
+
+std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& out) {
     out = Picture{};
     Io io;
     io.data = file.data();
