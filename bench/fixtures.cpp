@@ -1,6 +1,7 @@
 #include "bench/fixtures.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -139,6 +140,40 @@ void write_bmp8(const fs::path& path, int width, int height, unsigned seed) {
         for (int x = 0; x < width; ++x)
             b[1078 + static_cast<std::size_t>(y) * (width + pad) + x] =
                 static_cast<std::uint8_t>((x / 8 + y / 16) * 7 + noise.next() % 5);
+    write_file(path, b);
+}
+
+void write_photo_bmp(const fs::path& path, int width, int height, unsigned seed) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t data = static_cast<std::uint32_t>(stride * height);
+    std::vector<std::uint8_t> b(54 + data);
+    b[0] = 'B', b[1] = 'M';
+    put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    put32(b, 10, 54);
+    put32(b, 14, 40);
+    put32(b, 18, static_cast<std::uint32_t>(width));
+    put32(b, 22, static_cast<std::uint32_t>(height));
+    put16(b, 26, 1);
+    put16(b, 28, 24);
+    put32(b, 34, data);
+    Noise noise(seed);
+    auto unit = [&] { return (noise.next() % 10000) / 10000.0; };
+    // Per component four waves: frequencies across and down, phase, height.
+    double waves[3][4][4];
+    for (auto& component : waves)
+        for (auto& w : component)
+            w[0] = 0.002 + 0.028 * unit(), w[1] = 0.002 + 0.028 * unit(), w[2] = 6.28 * unit(),
+            w[3] = 20 + 40 * unit();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double v = 128;
+                for (const auto& w : waves[c]) v += std::sin(x * w[0] + y * w[1] + w[2]) * w[3];
+                // Grain of about 6 levels either way.
+                v += static_cast<int>(noise.next() % 13) - 6;
+                b[54 + static_cast<std::size_t>(y) * stride + 3 * x + (2 - c)] =
+                    static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+            }
     write_file(path, b);
 }
 

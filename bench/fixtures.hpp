@@ -33,6 +33,10 @@ void write_text(const fs::path& path, const std::string& text);
 
 // An 8-bit bottom-up BMP with its own 256-entry colour table and varied pixels.
 void write_bmp8(const fs::path& path, int width, int height, unsigned seed);
+// A 24-bit bottom-up BMP that looks like a photograph: smooth waves of
+// colour with a little grain, some hundred thousand distinct colours a
+// megapixel.
+void write_photo_bmp(const fs::path& path, int width, int height, unsigned seed);
 // A 24-bit BMP of 16 x 16 pixels showing each palette colour once (6-bit
 // levels times 4): the colours that convert -remap maps onto.
 void write_palette_bmp(const fs::path& path, const std::vector<std::uint8_t>& palette);

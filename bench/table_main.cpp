@@ -301,14 +301,16 @@ std::vector<Row> bench_textures(const Options& o, const fs::path& tmp) {
     write_palette_bmp(dir / "remap.bmp", pal);
     write_bmp8(dir / "in.bmp", 256, 512, 5);
     write_bm(dir / "tex.bm", 256, 512, 6);
-    write_bmp8(dir / "big.bmp", 1024, 1024, 7);
+    write_photo_bmp(dir / "photo256.bmp", 256, 512, 8);
+    write_photo_bmp(dir / "photo1024.bmp", 1024, 1024, 7);
     write_text(dir / "quantize.py", kPillow);
-    // The large picture as PNG, made by Pillow itself outside the timing.
+    // The photographs as RGB PNGs, written by Pillow itself outside the timing.
     Side to_png = side({"/usr/bin/python3", "-c",
                         "import sys\nfrom PIL import Image\n"
-                        "Image.open('big.bmp').convert('RGB').save('big.png')\n"},
+                        "for n in ('photo256', 'photo1024'):\n"
+                        "    Image.open(n + '.bmp').convert('RGB').save(n + '.png')\n"},
                        dir);
-    if (run(to_png.spawn).status != 0) throw std::runtime_error("Pillow cannot write big.png");
+    if (run(to_png.spawn).status != 0) throw std::runtime_error("Pillow cannot write the PNGs");
 
     const std::string bin = (o.build / "bin").string();
     auto removing = [&](Side s, const char* output) {
@@ -335,20 +337,34 @@ std::vector<Row> bench_textures(const Options& o, const fs::path& tmp) {
     rows.push_back(ratio_row("TEXOUT 256 x 512 BM / cp of it", r[2], r[3], 1.5, Memory::Mark));
     rows.push_back(speedup_row("TEXIN 256 x 512 BMP / Pillow quantize (speed-up)", r[0], r[4], 5));
     rows.push_back(speedup_row("TEXIN 256 x 512 BMP / convert -remap (speed-up)", r[0], r[5], 5));
-    check_interrupt();
-    try {
-        Side big = removing(side({bin + "/texin", "big.png", "game.pal", "big.bm"}, dir), "big.bm");
-        Side big_pillow = removing(
-            side({"/usr/bin/python3", "quantize.py", "big.png", "game.pal", "bigpil.bmp"}, dir),
-            "bigpil.bmp");
-        auto b = rounds(o.runs, {&big, &big_pillow});
-        if (fs::file_size(dir / "big.bm", ec) != 32 + 1024 * 1024 || ec)
-            throw std::runtime_error("TEXIN wrote no whole BM of big.png");
-        rows.push_back(speedup_row("TEXIN 1024 x 1024 PNG / Pillow quantize (speed-up)", b[0], b[1],
-                                   5, Memory::Mark));
-    } catch (const std::exception& e) {
-        rows.push_back(failed("TEXIN 1024 x 1024 PNG / Pillow quantize (speed-up)", e));
-    }
+    // True-colour photographs: TEXIN, Pillow and convert -remap on the same PNG.
+    auto photo = [&](int w, int h, const std::string& name) {
+        const std::string what =
+            "TEXIN " + std::to_string(w) + " x " + std::to_string(h) + " RGB PNG photograph / ";
+        check_interrupt();
+        try {
+            const std::string png = name + ".png";
+            Side ours =
+                removing(side({bin + "/texin", png, "game.pal", "photo.bm"}, dir), "photo.bm");
+            Side pil = removing(
+                side({"/usr/bin/python3", "quantize.py", png, "game.pal", "photopil.bmp"}, dir),
+                "photopil.bmp");
+            Side conv = removing(side({"/usr/bin/convert", png, "+dither", "-remap", "remap.bmp",
+                                       "BMP3:photoconv.bmp"},
+                                      dir),
+                                 "photoconv.bmp");
+            auto p = rounds(o.runs, {&ours, &pil, &conv});
+            if (fs::file_size(dir / "photo.bm", ec) != 32 + std::uintmax_t(w) * h || ec)
+                throw std::runtime_error("TEXIN wrote no whole BM of " + png);
+            rows.push_back(
+                speedup_row(what + "Pillow quantize (speed-up)", p[0], p[1], 5, Memory::Mark));
+            rows.push_back(speedup_row(what + "convert -remap (speed-up)", p[0], p[2], 5));
+        } catch (const std::exception& e) {
+            rows.push_back(failed(what + "Pillow quantize, convert -remap", e));
+        }
+    };
+    photo(256, 512, "photo256");
+    photo(1024, 1024, "photo1024");
     return rows;
 }
 
