@@ -52,6 +52,9 @@ Kind kind_of(std::span<const std::uint8_t> file);
 // Decodes a BMP or a PNG; an empty string, or what is wrong with it (for a
 // message "<name> <reason>"). May throw std::bad_alloc.
 std::string decode(std::span<const std::uint8_t> file, Picture& out);
+// As decode, for bytes it may change while it works: they are as they were
+// when it returns.
+std::string decode_in_place(std::span<std::uint8_t> file, Picture& out);
 
 std::string decode_bmp(std::span<const std::uint8_t> file, Picture& out);
 std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
@@ -59,6 +62,9 @@ std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
 // with sound checksums and no chunk that needs libpng, read directly (false
 // and nothing in out for any other file), and libpng for every PNG.
 bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out);
+// The same, moving the image data of several chunks together in the file's
+// own bytes rather than copying it; they are put back before it returns.
+bool decode_plain_png_in_place(std::span<std::uint8_t> file, Picture& out);
 std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& out);
 
 // An 8-bit palette PNG of width x height indices (rows top row first), with

@@ -139,9 +139,67 @@ bool unfilter(int filter, const std::uint8_t* __restrict in, const std::uint8_t*
     }
 }
 
-}  // namespace
+// The image data of the chunks as one run of bytes: in place for one
+// chunk; for several, copied together, or, in bytes the caller lets us
+// change, moved together over the chunk boundaries between them, which are
+// kept and put back, with the data, when done.
+class JoinedData {
+  public:
+    JoinedData(std::span<const std::uint8_t> file, std::uint8_t* writable, const Layout& layout)
+        : writable_(writable), layout_(layout) {
+        data_ = file.data() + layout.data[0].first;
+        size_ = layout.data[0].second;
+        if (layout.data.size() == 1) return;
+        size_ = 0;
+        for (const auto& [offset, length] : layout.data) size_ += length;
+        if (writable == nullptr) {
+            copy_.resize(size_);
+            std::size_t to = 0;
+            for (const auto& [offset, length] : layout.data) {
+                std::memcpy(copy_.data() + to, file.data() + offset, length);
+                to += length;
+            }
+            data_ = copy_.data();
+            return;
+        }
+        // Each boundary is the 12 bytes before a chunk's data: the last
+        // chunk's checksum, this one's length and type.
+        boundaries_.resize(12 * (layout.data.size() - 1));
+        std::size_t to = layout.data[0].first + layout.data[0].second;
+        for (std::size_t k = 1; k < layout.data.size(); ++k) {
+            const auto [offset, length] = layout.data[k];
+            std::memcpy(&boundaries_[12 * (k - 1)], writable + offset - 12, 12);
+            std::memmove(writable + to, writable + offset, length);
+            to += length;
+        }
+    }
+    ~JoinedData() {
+        if (boundaries_.empty()) return;
+        // Back from the last chunk, so that no data is moved over data.
+        std::size_t at = layout_.data[0].first + size_;
+        for (std::size_t k = layout_.data.size() - 1; k >= 1; --k) {
+            const auto [offset, length] = layout_.data[k];
+            at -= length;
+            std::memmove(writable_ + offset, writable_ + at, length);
+            std::memcpy(writable_ + offset - 12, &boundaries_[12 * (k - 1)], 12);
+        }
+    }
+    JoinedData(const JoinedData&) = delete;
+    JoinedData& operator=(const JoinedData&) = delete;
 
-bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::uint8_t* writable_;
+    const Layout& layout_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<std::uint8_t> copy_;
+    std::vector<std::uint8_t> boundaries_;
+};
+
+bool decode_plain(std::span<const std::uint8_t> file, std::uint8_t* writable, Picture& out) {
     out = Picture{};
     Layout layout;
     if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
@@ -150,21 +208,9 @@ bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
     const int bpp = layout.channels;
     const std::size_t stride = width * bpp + 1;
 
-    // The image data of several chunks is joined; one chunk is read in place.
-    std::vector<std::uint8_t> joined;
-    const std::uint8_t* zdata = file.data() + layout.data[0].first;
-    std::size_t zsize = layout.data[0].second;
-    if (layout.data.size() > 1) {
-        zsize = 0;
-        for (const auto& [offset, length] : layout.data) zsize += length;
-        joined.resize(zsize);
-        std::size_t to = 0;
-        for (const auto& [offset, length] : layout.data) {
-            std::memcpy(joined.data() + to, file.data() + offset, length);
-            to += length;
-        }
-        zdata = joined.data();
-    }
+    const JoinedData joined(file, writable, layout);
+    const std::uint8_t* zdata = joined.data();
+    const std::size_t zsize = joined.size();
     // A 32K window, as zlib reads every stream; libpng judges the others.
     if (zsize < 2 || zdata[0] != 0x78) return false;
 
@@ -201,6 +247,16 @@ bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
     p.pixels.resize(row_bytes * height);
     out = std::move(p);
     return true;
+}
+
+}  // namespace
+
+bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
+    return decode_plain(file, nullptr, out);
+}
+
+bool decode_plain_png_in_place(std::span<std::uint8_t> file, Picture& out) {
+    return decode_plain(file, file.data(), out);
 }
 
 }  // namespace picture

@@ -36,7 +36,8 @@ std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Pic
     std::string wrong = read_file(handle, buffer);
     dos::close(handle);
     if (!wrong.empty()) return wrong;
-    return picture::decode({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)}, out);
+    return picture::decode_in_place({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)},
+                                    out);
 }
 
 }  // namespace texin

@@ -131,17 +131,19 @@ int texin_main(int argc, const char* const* argv) {
                     dos::printable(bmp_name).c_str());
         return press_any_key(EXIT_NO_MEMORY);
     }
-    file = FileBuffer{};
-
-    // Pictures larger than the 140000 bytes buffer get one of their size.
+    // Pictures larger than the 140000 bytes buffer get one of their size:
+    // the file's, no longer needed, when it has room (its memory is in use
+    // already), else a new one.
     const long count = static_cast<long>(picture.width) * picture.height;
     if (count > texture::BM_BUFFER_SIZE) {
-        bm_buffer = texture::allocate_buffer(count);
+        bm_buffer =
+            file.capacity >= count ? std::move(file.bytes) : texture::allocate_buffer(count);
         if (!bm_buffer) {
             std::printf("Cannot allocate %ld bytes buffer for BM image data. Aborting...\n", count);
             return press_any_key(EXIT_NO_MEMORY);
         }
     }
+    file = FileBuffer{};
     texture::Palette pal;
     texture::read_pal_file(pal_name, pal);
     to_bm(picture, pal, weights, bm_buffer.get());

@@ -69,10 +69,12 @@ Bytes filtered_rows(int w, int h, int channels, unsigned seed, int first = 0) {
     return raw;
 }
 
+// The file through each reader: the direct one, libpng, decode_png, and
+// decode_in_place on a copy, which must be as it was afterwards.
 struct Decoded {
-    bool plain = false;
-    std::string plain_wrong, libpng_wrong, wrong;
-    picture::Picture direct, by_libpng, both;
+    bool plain = false, plain_in_place = false, kept = false;
+    std::string libpng_wrong, wrong, in_place_wrong;
+    picture::Picture direct, by_libpng, both, in_place;
 };
 
 Decoded decode_all(const Bytes& file) {
@@ -80,6 +82,12 @@ Decoded decode_all(const Bytes& file) {
     d.plain = picture::decode_plain_png(file, d.direct);
     d.libpng_wrong = picture::decode_png_by_libpng(file, d.by_libpng);
     d.wrong = picture::decode_png(file, d.both);
+    Bytes copy = file;
+    picture::Picture ignored;
+    d.plain_in_place = picture::decode_plain_png_in_place(copy, ignored);
+    d.kept = copy == file;
+    d.in_place_wrong = picture::decode_in_place(copy, d.in_place);
+    d.kept = d.kept && copy == file;
     return d;
 }
 
@@ -121,16 +129,24 @@ TEST(PlainPng, EveryFilterGivesThePixelsLibpngGives) {
                 SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(s.w) +
                              " x " + std::to_string(s.h) + ", first filter " +
                              std::to_string(first));
-                const Bytes file = file_of(
-                    {header(s.w, s.h, 8, channels == 3 ? 2 : 6),
-                     chunk("IDAT", deflated(filtered_rows(s.w, s.h, channels, ++seed, first))),
-                     chunk("IEND", {})});
+                // The data in one chunk, or in chunks of a few bytes.
+                const Bytes z = deflated(filtered_rows(s.w, s.h, channels, ++seed, first));
+                std::vector<Bytes> chunks = {header(s.w, s.h, 8, channels == 3 ? 2 : 6)};
+                const std::size_t piece = first % 2 == 0 ? z.size() : 1 + seed % 40;
+                for (std::size_t at = 0; at < z.size(); at += piece)
+                    chunks.push_back(chunk(
+                        "IDAT", Bytes(z.begin() + at, z.begin() + std::min(z.size(), at + piece))));
+                chunks.push_back(chunk("IEND", {}));
+                const Bytes file = file_of(chunks);
                 const Decoded d = decode_all(file);
                 ASSERT_TRUE(d.plain);
                 ASSERT_EQ(d.libpng_wrong, "");
                 EXPECT_EQ(d.wrong, "");
+                EXPECT_TRUE(d.plain_in_place);
+                EXPECT_TRUE(d.kept);
                 expect_same(d.direct, d.by_libpng);
                 expect_same(d.both, d.by_libpng);
+                expect_same(d.in_place, d.by_libpng);
             }
 }
 
@@ -210,8 +226,12 @@ TEST(PlainPng, WhatItDoesNotReadWholeIsLibpngsToJudge) {
             EXPECT_EQ(d.direct.width, 0);
         }
         // Whichever way, the verdict and the pixels are libpng's.
+        EXPECT_EQ(d.plain_in_place, d.plain);
+        EXPECT_TRUE(d.kept);
         EXPECT_EQ(d.wrong, d.libpng_wrong);
+        EXPECT_EQ(d.in_place_wrong, d.libpng_wrong);
         expect_same(d.both, d.by_libpng);
+        expect_same(d.in_place, d.by_libpng);
         if (d.plain) {
             EXPECT_EQ(d.libpng_wrong, "");
             expect_same(d.direct, d.by_libpng);
