@@ -29,8 +29,11 @@ bool poll_until(const std::function<bool()>& ready) {
 class BrelkWindow : public test::XTest {
   protected:
     // Starts brelk at scale 1 in its directory; the keys come from the
-    // window, or from the script when keys is not empty.
-    void start(const std::string& keys = "", std::map<std::string, std::string> extra = {}) {
+    // window, or from the script when keys is not empty. A program that ends
+    // by itself may be gone before its window is found: `find_window` false
+    // does not look for it.
+    void start(const std::string& keys = "", std::map<std::string, std::string> extra = {},
+               bool find_window = true) {
         extra["BRELK_SCALE"] = "1";
         extra["BRELK_SCREENSHOTS"] = (in_.root() / "shots").string();
         extra["BRELK_RECORD"] = (in_.root() / "record.txt").string();
@@ -39,6 +42,7 @@ class BrelkWindow : public test::XTest {
         child_.pid = test::spawn({(in_.brelk() / "brelk").string()}, x_->environment(extra),
                                  in_.brelk(), in_.root() / "output.txt");
         ASSERT_GT(child_.pid, 0);
+        if (!find_window) return;
         id_ = x_->window_id("^BRELK$", kPatience);
         ASSERT_FALSE(id_.empty()) << output();
     }
@@ -229,7 +233,7 @@ TEST_F(BrelkWindow, TextGoesToTheTerminalOnlyWhenAskedTo) {
     } cases[] = {{"", false}, {"window", false}, {"terminal", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        start("z", {{"BRELK_TEXT", c.text}});
+        start("z", {{"BRELK_TEXT", c.text}}, false);
         EXPECT_EQ(test::wait_exit(child_.pid, 30s), 99);
         EXPECT_EQ(output().find("Type 'exit' to return to BRELK.") != std::string::npos,
                   c.on_terminal)
