@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/brelk_menus/fixture.hpp"
+#include "tests/support/level_test_lines.hpp"
 
 namespace menus_test {
 namespace {
@@ -154,26 +155,7 @@ TEST(LevelsMenu, PackedTestBuildsTestlevlGobIntoTheInstallationAndRunsTheGameOnI
     test::RunResult r = b.run(kChoose + "T {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
-    const std::vector<std::string> expected = {
-        "del brqtest\\*.*",
-        "copy dark\\OUTPOST.* brqtest",
-        "copy dark\\jedi.lvl brqtest",
-        "copy dark\\text.msg brqtest",
-        "copy dark\\*.3do brqtest",
-        "copy textures\\*.bm brqtest",
-        "copy sprites\\*.fme brqtest",
-        "copy sprites\\*.wax brqtest",
-        "copy sounds\\*.voc brqtest",
-        "copy sounds\\*.gmd brqtest",
-        "copy brqplus\\*.* brqtest",
-        "BUNDLER BRQTEST testlevl.gob",
-        "copy testlevl.gob C:\\DARK",
-        "del brqtest\\*.*",
-        "del testlevl.gob",
-        "C:",
-        "cd \\DARK",
-        "dark -utestlevl.gob",
-    };
+    const std::vector<std::string>& expected = test::kPackedOutpostTest;
     EXPECT_EQ(lines_from(b.commands(), expected[0], expected.size()), expected);
 
     fs::path gob;

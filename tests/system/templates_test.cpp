@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "tests/support/gobfile.hpp"
+#include "tests/support/level_test_lines.hpp"
 #include "tests/system/sandbox.hpp"
 
 namespace {
@@ -178,29 +179,12 @@ TEST(Templates, PackedLevelTestStartsTheGameInItsDirectory) {
     write_file(b / "brqplus/EXTRA.TXT", "extra");
     write_file(b / "brqtest/OLD.TXT", "left from before");
     add_probe(b / "cdrive/DARK/dark");
-    const std::string inst = "C:\\DARK";
-    auto r = b.brelk({"lvlnames dark\\jedi.lvl > temp\\levels.$$$",
-                      "del temp\\levels.$$$ > NUL",
-                      "del brqtest\\*.*",
-                      "copy dark\\OUTPOST.* brqtest",
-                      "copy dark\\jedi.lvl brqtest",
-                      "copy dark\\text.msg brqtest",
-                      "copy dark\\*.3do brqtest",
-                      "copy textures\\*.bm brqtest",
-                      "copy sprites\\*.fme brqtest",
-                      "copy sprites\\*.wax brqtest",
-                      "copy sounds\\*.voc brqtest",
-                      "copy sounds\\*.gmd brqtest",
-                      "copy brqplus\\*.* brqtest",
-                      "BUNDLER BRQTEST testlevl.gob",
-                      "copy testlevl.gob " + inst,
-                      "del brqtest\\*.*",
-                      "del testlevl.gob",
-                      inst.substr(0, 2),
-                      "cd " + inst.substr(2),
-                      "dark -utestlevl.gob",
-                      "cd " + b.root().string(),
-                      "arclist C:\\DARK\\testlevl.gob /r"});
+    std::vector<std::string> lines = {"lvlnames dark\\jedi.lvl > temp\\levels.$$$",
+                                      "del temp\\levels.$$$ > NUL"};
+    lines.insert(lines.end(), test::kPackedOutpostTest.begin(), test::kPackedOutpostTest.end());
+    lines.push_back("cd " + b.root().string());
+    lines.push_back("arclist C:\\DARK\\testlevl.gob /r");
+    auto r = b.brelk(lines);
     EXPECT_EQ(probe_lines(r.out, "cwd "), std::vector<std::string>{(b / "cdrive/DARK").string()});
     EXPECT_EQ(probe_lines(r.out, "arg "), std::vector<std::string>{"-utestlevl.gob"});
     std::string listed = r.out.substr(r.out.find("arg -utestlevl.gob\n"));
