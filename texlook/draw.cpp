@@ -26,12 +26,16 @@ void draw_columns(const std::uint8_t* data, long available, int width, int heigh
     // Columns x with x0 + x on the screen, rows y with y0 - y on the screen.
     const long x_lo = std::max(0L, -x0), x_hi = std::min<long>(width - 1, mx - x0);
     const long y_lo = std::max(0L, y0 - my), y_hi = std::min<long>(height - 1, y0);
-    for (long x = x_lo; x <= x_hi; ++x) {
-        const long column = x * height;
-        if (column >= available) break;
-        for (long y = y_lo; y <= y_hi && column + y < available; ++y)
-            bgi::putpixel(static_cast<int>(x0 + x), static_cast<int>(y0 - y), data[column + y]);
-    }
+    if (x_lo > x_hi || y_lo > y_hi) return;
+    // The columns wholly in the buffer, then the one it ends in, as far as it goes.
+    const long whole = std::min(x_hi - x_lo + 1, available / height - x_lo);
+    if (whole > 0)
+        bgi::putcolumns_up(static_cast<int>(x0 + x_lo), static_cast<int>(y0), data + x_lo * height,
+                           whole, height);
+    const long x = x_lo + std::max(0L, whole);
+    if (x <= x_hi && x * height < available)
+        bgi::putcolumns_up(static_cast<int>(x0 + x), static_cast<int>(y0), data + x * height, 1,
+                           available - x * height);
 }
 
 // A simple BM or a cell, centred and shifted right by shift, with its frame

@@ -144,6 +144,9 @@ int gety();
 void setwritemode(int mode);
 // Points outside the screen are not drawn.
 void putpixel(int x, int y, int color);
+// Puts a picture stored column by column, each column's bottom row first:
+// colours[c * height + i] at (x + c, y - i), as putpixel would.
+void putcolumns_up(int x, int y, const std::uint8_t* colours, long columns, long height);
 // The colour at (x, y), or 0 outside the screen.
 unsigned getpixel(int x, int y);
 // Text in the 8 x 8 font (code page 437), left and top aligned at (x, y), in

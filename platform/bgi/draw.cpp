@@ -330,6 +330,29 @@ void putpixel(int x, int y, int color) {
     detail::drawn();
 }
 
+void putcolumns_up(int x, int y, const std::uint8_t* colours, long columns, long height) {
+    auto& s = screen();
+    if (!s.on || colours == nullptr || columns <= 0 || height <= 0) return;
+    // Only the columns c with 0 <= x + c < width and the rows i with
+    // 0 <= y - i < height land on the screen.
+    const long long c_lo = std::max(0LL, -static_cast<long long>(x));
+    const long long c_hi = std::min<long long>(columns - 1, s.width - 1LL - x);
+    const long long i_lo = std::max(0LL, static_cast<long long>(y) - (s.height - 1));
+    const long long i_hi = std::min<long long>(height - 1, y);
+    if (c_lo > c_hi || i_lo > i_hi) return;
+    // Row by row through blocks of columns, so that reads and writes both
+    // stay within a few cache lines.
+    constexpr long long kBlock = 32;
+    for (long long c0 = c_lo; c0 <= c_hi; c0 += kBlock) {
+        const long long c1 = std::min(c_hi, c0 + kBlock - 1);
+        for (long long i = i_lo; i <= i_hi; ++i) {
+            std::uint8_t* row = &s.pixels[static_cast<std::size_t>(y - i) * s.width];
+            for (long long c = c0; c <= c1; ++c) row[x + c] = colours[c * height + i];
+        }
+    }
+    detail::drawn();
+}
+
 unsigned getpixel(int x, int y) {
     return inside(x, y) ? at(x, y) : 0u;
 }

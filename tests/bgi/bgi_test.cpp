@@ -141,6 +141,38 @@ TEST_F(Bgi, DrawingClipsToTheScreen) {
     EXPECT_EQ(bgi::getpixel(316 + 2, 196 + 1), 7u) << "the part of A on the screen";
 }
 
+TEST_F(Bgi, ColumnsClipAsTheirPixelsWould) {
+    ASSERT_EQ(start(0), bgi::grOk);
+    std::vector<std::uint8_t> colours(40 * 600);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = static_cast<std::uint8_t>(i % 251 + 1);
+    const struct {
+        int x, y;
+        long columns, height;
+    } cases[] = {{0, 199, 40, 200},        {5, 250, 3, 120},  {6, 30, 33, 100},
+                 {300, 100, 40, 600},      {-20, 0, 40, 1},   {8, -1, 2, 5},
+                 {9, 200, 1, 1},           {-40, 50, 40, 10}, {320, 50, 1, 10},
+                 {10, 50, 0, 5},           {10, 50, 5, 0},    {11, 1 << 30, 40, 600},
+                 {12, -(1 << 30), 40, 600}};
+    for (const auto& c : cases) {
+        bgi::cleardevice();
+        bgi::putcolumns_up(c.x, c.y, colours.data(), c.columns, c.height);
+        const std::vector<std::uint8_t> drawn(bgi::framebuffer(), bgi::framebuffer() + 320 * 200);
+        bgi::cleardevice();
+        for (long k = 0; k < c.columns; ++k)
+            for (long i = 0; i < c.height; ++i)
+                bgi::putpixel(static_cast<int>(c.x + k), static_cast<int>(c.y - i),
+                              colours[k * c.height + i]);
+        const std::vector<std::uint8_t> pixels(bgi::framebuffer(), bgi::framebuffer() + 320 * 200);
+        EXPECT_EQ(drawn, pixels) << "x " << c.x << " y " << c.y << " columns " << c.columns
+                                 << " height " << c.height;
+    }
+    bgi::putcolumns_up(0, 199, colours.data(), 2, 200);  // upwards from the bottom row
+    EXPECT_EQ(bgi::getpixel(0, 199), colours[0]);
+    EXPECT_EQ(bgi::getpixel(0, 0), colours[199]);
+    EXPECT_EQ(bgi::getpixel(1, 199), colours[200]);
+}
+
 TEST_F(Bgi, LinesAndRectangles) {
     ASSERT_EQ(start(0), bgi::grOk);
     bgi::setcolor(3);
