@@ -27,21 +27,55 @@ long long colour_distance(const texture::PAL_ENTRY& a, const texture::PAL_ENTRY&
     return w.red * dr * dr + w.green * dg * dg + w.blue * db * db;
 }
 
-ColorMap match_colours(const texture::Palette& converted, const texture::Palette& pal,
-                       const Weights& w) {
+namespace {
+
+// match_colours in T, wide enough for every distance: all 256 distances of
+// a colour at once (so that the compiler can use vector instructions), then
+// the rules of the search that keeps the first entry below 999999999 that
+// is nearer than all before it, or its own index at a tie.
+template <typename T>
+ColorMap match_all(const texture::Palette& converted, const texture::Palette& pal,
+                   const Weights& w) {
+    constexpr T START = 999999999;
+    T red[texture::PAL_ENTRIES], green[texture::PAL_ENTRIES], blue[texture::PAL_ENTRIES];
+    for (int j = 0; j < texture::PAL_ENTRIES; ++j)
+        red[j] = pal[j].red, green[j] = pal[j].green, blue[j] = pal[j].blue;
+    const T wr = w.red, wg = w.green, wb = w.blue;
     ColorMap map{};
     for (int i = 0; i < texture::PAL_ENTRIES; ++i) {
-        long long best = 999999999;
+        const T r = converted[i].red, g = converted[i].green, b = converted[i].blue;
+        T d[texture::PAL_ENTRIES];
         for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
-            const long long d = colour_distance(converted[i], pal[j], w);
-            // The entry of the same index also wins a tie.
-            if (j != i ? d < best : d <= best) {
-                best = d;
-                map[i] = static_cast<std::uint8_t>(j);
-            }
+            const T dr = r - red[j], dg = g - green[j], db = b - blue[j];
+            d[j] = wr * dr * dr + wg * dg * dg + wb * db * db;
+        }
+        T best = d[0];
+        for (int j = 1; j < texture::PAL_ENTRIES; ++j) best = d[j] < best ? d[j] : best;
+        if (d[i] == best && best <= START) {
+            map[i] = static_cast<std::uint8_t>(i);
+        } else if (best < START) {
+            int j = 0;
+            while (d[j] != best) ++j;
+            map[i] = static_cast<std::uint8_t>(j);
         }
     }
     return map;
+}
+
+bool within_6_bits(const texture::Palette& p) {
+    return std::all_of(p.begin(), p.end(), [](const texture::PAL_ENTRY& e) {
+        return e.red <= 63 && e.green <= 63 && e.blue <= 63;
+    });
+}
+
+}  // namespace
+
+ColorMap match_colours(const texture::Palette& converted, const texture::Palette& pal,
+                       const Weights& w) {
+    // 3 * 32768 * 63 * 63 still fits 32 bits; larger components may not.
+    if (within_6_bits(converted) && within_6_bits(pal))
+        return match_all<std::int32_t>(converted, pal, w);
+    return match_all<long long>(converted, pal, w);
 }
 
 namespace {
