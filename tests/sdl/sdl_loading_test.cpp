@@ -1,11 +1,13 @@
 // SDL is loaded only by a program that opens a window or a sound device:
-// the console programs and a headless viewer start without it.
+// the console programs and a headless viewer start without it; libpng only
+// by a run that reads or writes a PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/support/png.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -19,6 +21,11 @@ bool names_libc(const std::vector<std::string>& libraries) {
     return std::find(libraries.begin(), libraries.end(), "libc.so.6") != libraries.end();
 }
 
+bool names_png(const std::vector<std::string>& libraries) {
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [](const std::string& l) { return l.find("libpng") != std::string::npos; });
+}
+
 std::vector<std::uint8_t> small_bm() {
     std::vector<std::uint8_t> b(32, 0);
     b[0] = 'B', b[1] = 'M', b[2] = ' ', b[3] = 0x1E;
@@ -27,11 +34,35 @@ std::vector<std::uint8_t> small_bm() {
     return b;
 }
 
-TEST(SdlLoading, ProgramsWithoutAWindowLoadNoSdl) {
+// A directory with settings, a small BM and a palette, where programs run
+// with the loader's record of the libraries they open.
+class Loading : public testing::Test {
+  protected:
+    void SetUp() override {
+        test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+        test::write_bytes(dir / "t.bm", small_bm());
+        test::write_bytes(dir / "p.pal", std::vector<std::uint8_t>(768, 7));
+    }
+
+    // The libraries the suite's program argv[0] opened, its exit code checked.
+    std::vector<std::string> libraries_of(std::vector<std::string> argv, int code,
+                                          const std::string& screenshots = "") {
+        argv[0] = test::program(argv[0]).string();
+        test::LoadRecord record;
+        auto env = record.env();
+        env["BRELK_KEYS"] = "x x";
+        if (!screenshots.empty()) env["BRELK_SCREENSHOTS"] = screenshots;
+        auto r = test::run(argv, {.cwd = dir.path(), .env = env});
+        EXPECT_EQ(r.exit_code, code) << r.out << r.err;
+        auto libraries = record.libraries();
+        EXPECT_TRUE(names_libc(libraries)) << "no record of the loader";
+        return libraries;
+    }
+
     test::TempDir dir;
-    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
-    test::write_bytes(dir / "t.bm", small_bm());
-    test::write_bytes(dir / "p.pal", std::vector<std::uint8_t>(768, 7));
+};
+
+TEST_F(Loading, ProgramsWithoutAWindowLoadNoSdl) {
     const struct {
         std::vector<std::string> argv;
         int code;
@@ -44,17 +75,34 @@ TEST(SdlLoading, ProgramsWithoutAWindowLoadNoSdl) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argv[0]);
-        std::vector<std::string> argv = c.argv;
-        argv[0] = test::program(argv[0]).string();
-        test::LoadRecord record;
-        auto env = record.env();
-        env["BRELK_KEYS"] = "x x";
-        auto r = test::run(argv, {.cwd = dir.path(), .env = env});
-        EXPECT_EQ(r.exit_code, c.code) << r.out << r.err;
-        auto libraries = record.libraries();
-        ASSERT_TRUE(names_libc(libraries)) << "no record of the loader";
-        EXPECT_FALSE(names_sdl(libraries));
+        EXPECT_FALSE(names_sdl(libraries_of(c.argv, c.code)));
     }
+}
+
+// libpng (and zlib with it) is loaded by the runs that read or write a PNG
+// only: a BMP conversion and a viewer without screenshots start without it.
+TEST_F(Loading, OnlyTheRunsThatReadOrWriteAPngLoadLibpng) {
+    const std::string shots = (dir / "shots").string();
+    const struct {
+        std::vector<std::string> argv;
+        std::string screenshots;
+        bool png;
+    } cases[] = {
+        {{"texout", "t.bm", "p.pal", "o.bmp"}, "", false},
+        {{"texin", "o.bmp", "p.pal", "b.bm"}, "", false},
+        {{"texlook", "t.bm", "p.pal"}, "", false},
+        {{"texout", "t.bm", "p.pal", "o.png"}, "", true},
+        {{"texin", "o.png", "p.pal", "p.bm"}, "", true},
+        {{"texlook", "t.bm", "p.pal"}, shots, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv[0] + " " + c.argv[1] +
+                     (c.screenshots.empty() ? "" : " with screenshots"));
+        EXPECT_EQ(names_png(libraries_of(c.argv, 0, c.screenshots)), c.png);
+    }
+    // What went through libpng is the picture that did not.
+    EXPECT_EQ(test::read_bytes(dir / "p.bm"), test::read_bytes(dir / "b.bm"));
+    EXPECT_FALSE(test::screenshots(shots).empty());
 }
 
 }  // namespace
