@@ -101,16 +101,50 @@ bool PtyProgram::read_more() {
     return true;
 }
 
-bool PtyProgram::wait_for(const std::string& text) {
+::testing::AssertionResult PtyProgram::wait_for(const std::string& text) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     for (;;) {
         auto at = out_.find(text, pos_);
         if (at != std::string::npos) {
             pos_ = at + text.size();
-            return true;
+            return ::testing::AssertionSuccess();
         }
-        if (std::chrono::steady_clock::now() > deadline || !read_more()) return false;
+        if (std::chrono::steady_clock::now() > deadline || !read_more())
+            return ::testing::AssertionFailure()
+                   << ::testing::PrintToString(text) << " did not come; " << state();
     }
+}
+
+::testing::AssertionResult PtyProgram::wait_for_initial_mode() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!same_mode(mode(), initial_)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return ::testing::AssertionFailure() << "the terminal was not given back; " << state();
+        // The output keeps flowing meanwhile, so that the program never
+        // blocks writing it.
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            char buf[4096];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string PtyProgram::state() const {
+    std::string s = "the program ";
+    siginfo_t info{};
+    if (status_ >= 0)
+        s += "ended with " + std::to_string(status_);
+    else if (pid_ > 0 &&
+             waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == 0)
+        s += "still runs";
+    else
+        s += "has ended";
+    return s + "; it wrote " + ::testing::PrintToString(out_) + " (read up to " +
+           std::to_string(pos_) + ")";
 }
 
 std::string PtyProgram::next_line() {

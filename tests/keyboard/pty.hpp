@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -33,8 +35,12 @@ class PtyProgram {
     // Types bytes on the terminal.
     void type(const std::string& bytes);
     // Reads the program's output until it contains `text` after what earlier
-    // calls consumed; true when it came (false after 10 s or at its end).
-    bool wait_for(const std::string& text);
+    // calls consumed; true when it came (false after 10 s or at its end,
+    // saying what the program wrote and whether it still runs).
+    ::testing::AssertionResult wait_for(const std::string& text);
+    // Waits as long until the terminal's settings are the ones the program
+    // found (it gave the terminal back).
+    ::testing::AssertionResult wait_for_initial_mode();
     // The next line of output (without CR LF); empty when none came.
     std::string next_line();
     // All output so far.
@@ -50,6 +56,8 @@ class PtyProgram {
 
   private:
     bool read_more();
+    // Whether the program runs and what it wrote, for a failure's message.
+    std::string state() const;
     void drain();
 
     int master_ = -1;

@@ -2,9 +2,6 @@
 // had it, with line input and echo, and the raw keys come back after it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "tests/keyboard/pty.hpp"
 
 namespace {
@@ -13,12 +10,7 @@ TEST(Terminal, GivenBackToAProgramAndTakenAgainAfterIt) {
     test::PtyProgram probe({TTYSYS_PATH, "head -n 1"});
     ASSERT_TRUE(probe.wait_for("raw"));
     // While head runs, the terminal is in the mode the user had.
-    bool given_back = false;
-    for (int i = 0; i < 200 && !given_back; ++i) {
-        given_back = test::same_mode(probe.mode(), probe.initial_mode());
-        if (!given_back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(given_back);
+    EXPECT_TRUE(probe.wait_for_initial_mode());
     probe.type("a line\n");
     ASSERT_TRUE(probe.wait_for("back 0"));
     EXPECT_FALSE(test::same_mode(probe.mode(), probe.initial_mode()));  // raw again
