@@ -61,7 +61,7 @@ TEST(SprlookWindow, TheAnimationAdvancesWithoutKeys) {
             return differ;
         },
         20000ms);
-    EXPECT_TRUE(moved) << "the sprite stood still";
+    EXPECT_TRUE(moved) << "the sprite stood still\n" << x.report(id, dir / "b.png");
 
     x.tool({"/usr/bin/xdotool", "windowfocus", id});
     x.tool({"/usr/bin/xdotool", "key", "Escape"});

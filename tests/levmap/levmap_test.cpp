@@ -269,6 +269,9 @@ class LevmapWindow : public ::testing::Test {
         ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
     }
 
+    // What the window shows now, for a failure's message.
+    std::string seen() const { return "\n" + x->report(id, dir / "window.png"); }
+
     std::unique_ptr<test::XServer> x;
     test::TempDir dir;
     test::Child child;
@@ -303,8 +306,8 @@ TEST_F(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     x.tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
     mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(48)), std::to_string(sy(16))});
     mouse({"mousedown", "1"});
-    EXPECT_TRUE(shows(sx(40), sy(12), blue)) << "east not filled";
-    EXPECT_TRUE(shows(sx(20), sy(20), first->palette[kBlack])) << "west still filled";
+    EXPECT_TRUE(shows(sx(40), sy(12), blue)) << "east not filled" << seen();
+    EXPECT_TRUE(shows(sx(20), sy(20), first->palette[kBlack])) << "west still filled" << seen();
     mouse({"mouseup", "1"});
 
     // A drag of 60 pixels to the right from the west room: the press
@@ -312,13 +315,13 @@ TEST_F(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     // to 380).
     mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(16)), std::to_string(sy(16))});
     mouse({"mousedown", "1"});
-    EXPECT_TRUE(shows(sx(20), sy(20), blue)) << "west not filled";
+    EXPECT_TRUE(shows(sx(20), sy(20), blue)) << "west not filled" << seen();
     for (int step = 1; step <= 6; ++step)
         mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(16) + 10 * step),
                std::to_string(sy(16))});
-    EXPECT_TRUE(shows(sx(32) + 60, sy(16), red)) << "the map did not move";
+    EXPECT_TRUE(shows(sx(32) + 60, sy(16), red)) << "the map did not move" << seen();
     mouse({"mouseup", "1"});
-    EXPECT_TRUE(shows(sx(20) + 60, sy(20), blue)) << "west not filled where it went";
+    EXPECT_TRUE(shows(sx(20) + 60, sy(20), blue)) << "west not filled where it went" << seen();
 
     x.tool({"/usr/bin/xdotool", "windowfocus", id});
     x.tool({"/usr/bin/xdotool", "key", "Escape"});
@@ -340,9 +343,9 @@ TEST_F(LevmapWindow, TheWheelZoomsTheMap) {
     };
     x.tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", id, "320", "240"});
     x.tool({"/usr/bin/xdotool", "click", "--window", id, "4"});
-    EXPECT_TRUE(shown_is(false)) << "the wheel did not change the map";
+    EXPECT_TRUE(shown_is(false)) << "the wheel did not change the map" << seen();
     x.tool({"/usr/bin/xdotool", "key", "--window", id, "minus"});
-    EXPECT_TRUE(shown_is(true)) << "- did not undo the wheel's step";
+    EXPECT_TRUE(shown_is(true)) << "- did not undo the wheel's step" << seen();
 
     x.tool({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");

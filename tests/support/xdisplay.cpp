@@ -153,6 +153,35 @@ std::optional<Image> XServer::picture(const std::string& id,
     return read_png(file);
 }
 
+std::string XServer::report(const std::string& id, const std::filesystem::path& picture) const {
+    std::string out = "window " + id + ": ";
+    std::string geometry = tool({"/usr/bin/xdotool", "getwindowgeometry", id});
+    out += geometry.empty() ? "gone\n" : geometry;
+    out += "named windows on " + display_ + ":";
+    std::string ids = tool({"/usr/bin/xdotool", "search", "--name", "."});
+    for (std::size_t at = 0, nl; (nl = ids.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string other = ids.substr(at, nl - at);
+        std::string name = tool({"/usr/bin/xdotool", "getwindowname", other});
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        out += " " + other + " \"" + name + "\"";
+    }
+    out += "\n";
+    if (!this->picture(id, picture)) return out + "no picture of the window\n";
+    std::error_code ec;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+    for (char& c : test)
+        if (c == '/') c = '_';
+    const std::filesystem::path kept = std::filesystem::path(BRELK_BUILD_DIR) / "Testing" /
+                                       "pictures" / (test + "-" + picture.filename().string());
+    std::filesystem::create_directories(kept.parent_path(), ec);
+    std::filesystem::copy_file(picture, kept, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    out += ec ? "the last picture could not be kept: " + ec.message() + "\n"
+              : "the last picture: " + kept.string() + "\n";
+    return out;
+}
+
 void XTest::SetUp() {
     if (!executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(executable("/usr/bin/xdotool")) << "xdotool is missing";

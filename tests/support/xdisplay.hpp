@@ -60,6 +60,12 @@ class XServer {
                           std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) const;
     // A picture of the window (ImageMagick's import).
     std::optional<Image> picture(const std::string& id, const std::filesystem::path& file) const;
+    // What the window shows now, for a failing test's message: its place
+    // (or that it is gone), the windows on the display by name, and a
+    // picture of it taken into `picture` and kept where the test's temporary
+    // directory does not take it along: Testing/pictures of the build
+    // directory, named for the test and the picture.
+    std::string report(const std::string& id, const std::filesystem::path& picture) const;
 
   private:
     pid_t pid_ = -1;

@@ -12,6 +12,7 @@
 #include "tests/support/png.hpp"
 #include "tests/support/support.hpp"
 #include "tests/support/xdisplay.hpp"
+#include "tests/support/xwindows.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(Window, TexlookShowsTheHeadlessPictureAtTheScaleAndEndsOnEsc) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->at(287, 271), 1);
     EXPECT_EQ(first->at(286, 206), 255);
-    EXPECT_EQ(settle(id, *first, 2, dir / "x1.png"), 0);
+    EXPECT_EQ(settle(id, *first, 2, dir / "x1.png"), 0) << x_->report(id, dir / "x1.png");
 
     // A key draws the status lines; the window shows them too.
     keys(id, {"x"});
@@ -110,10 +111,24 @@ TEST_F(Window, TexlookShowsTheHeadlessPictureAtTheScaleAndEndsOnEsc) {
     for (int y = 4; y < 21; ++y)
         for (int x = 4; x < 40; ++x) status_pixels += second->at(x, y) == 255;
     EXPECT_GT(status_pixels, 40) << "the status lines";
-    EXPECT_EQ(settle(id, *second, 2, dir / "x2.png"), 0);
+    EXPECT_EQ(settle(id, *second, 2, dir / "x2.png"), 0) << x_->report(id, dir / "x2.png");
 
     keys(id, {"Escape"});
     EXPECT_EQ(wait_exit(pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+}
+
+TEST_F(Window, TheWindowFoundByItsTitleIsTheOneThatStays) {
+    // A window made and then replaced by another of the same title would be
+    // found by a tool that looked at the wrong moment, and its keys lost.
+    test::CreatedWindows made(*x_);
+    test::TempDir dir;
+    Child child{start({test::program("stredit_probe").string(), "abc", "79", "38"}, dir.path())};
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(poll_until([&] { return count_shots(dir / "shots") == 1; }));
+    const std::string id = window_id("STREDIT_PROBE");
+    EXPECT_EQ(made.ids(), std::vector<std::string>{id});
+    keys(id, {"Escape"});
+    EXPECT_EQ(wait_exit(child.pid, 20000ms), 0);
 }
 
 TEST_F(Window, KeysArriveAsThePcGivesThem) {

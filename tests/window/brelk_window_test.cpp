@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 
+#include "platform/bgi/font.hpp"
 #include "tests/brelk/install.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/screen_text.hpp"
@@ -54,7 +56,8 @@ class BrelkWindow : public test::XTest {
     void key(const std::string& name) {
         std::size_t before = shots();
         x_->tool({"/usr/bin/xdotool", "key", "--window", id_, name});
-        ASSERT_TRUE(poll_until([&] { return shots() > before; })) << name << "\n" << output();
+        ASSERT_TRUE(poll_until([&] { return shots() > before; })) << name << "\n"
+                                                                  << output() << seen("key.png");
     }
 
     // The windows named BRELK on the display.
@@ -78,12 +81,54 @@ class BrelkWindow : public test::XTest {
     }
 
     // True once the window shows text on the text screen (light grey on
-    // black) from column `column` on, or anywhere in a row for -1.
-    bool shows(const std::string& text, int column = 0) {
-        return poll_until([&] {
-            auto p = picture("text.png");
-            return p && find_text(*p, text, column);
-        });
+    // black) from column `column` on, or anywhere in a row for -1; else
+    // what it showed.
+    ::testing::AssertionResult shows(const std::string& text, int column = 0) {
+        if (poll_until([&] {
+                auto p = picture("text.png");
+                return p && find_text(*p, text, column);
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "\"" << text << "\" did not show" << seen("text.png");
+    }
+
+    // What the window shows now, for a failure's message.
+    std::string seen(const std::string& name) const {
+        auto p = picture(name);
+        return "\n" + (p ? "the text screen read:\n" + screen_text(*p) : std::string()) +
+               x_->report(id_, in_.root() / name);
+    }
+
+    // The text screen's 25 rows as the picture shows them, in any colour on
+    // black ('?' for a cell that is no glyph of the font).
+    static std::string screen_text(const test::Image& p) {
+        const int top = (p.height - 400) / 2, left = (p.width - 640) / 2;
+        if (top < 0 || left < 0) return "(no text screen in a window of that size)\n";
+        std::string out;
+        for (int row = 0; row < 25; ++row) {
+            std::string line;
+            for (int col = 0; col < 80; ++col) {
+                std::uint8_t bits[16];
+                for (int y = 0; y < 16; ++y) {
+                    bits[y] = 0;
+                    for (int x = 0; x < 8; ++x)
+                        if (p.colour(left + col * 8 + x, top + row * 16 + y) != test::Rgb{0, 0, 0})
+                            bits[y] |= static_cast<std::uint8_t>(0x80 >> x);
+                }
+                char c = '?';
+                for (int g = 0; g < 256 && c == '?'; ++g)
+                    if (std::memcmp(bits, bgi::font8x16[g], 16) == 0)
+                        c = g >= 32 && g < 127 ? static_cast<char>(g) : g == 0 ? ' ' : '?';
+                line += c;
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line.empty() ? "|\n" : "| " + line + "\n";
+        }
+        // Rows below the last one in use say nothing.
+        while (out.size() >= 3 && out.compare(out.size() - 3, 3, "\n|\n") == 0)
+            out.resize(out.size() - 2);
+        return out;
     }
 
     // The text screen is 80 x 25 cells of 8 x 16 pixels, 640 x 400 centred
@@ -179,12 +224,16 @@ TEST_F(BrelkWindow, OneWindowThroughManyCommands) {
 }
 
 TEST_F(BrelkWindow, TheShellRunsInTheWindow) {
-    start("", {{"COMSPEC", "/bin/sh"}});
+    // A prompt of its own tells when the shell reads: a line typed earlier
+    // would be echoed before the prompt, and its output would follow it.
+    test::write_file(in_.root() / "shellrc", "PS1='shell> '\n");
+    start("", {{"COMSPEC", "/bin/sh"}, {"ENV", (in_.root() / "shellrc").string()}});
     ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
     auto menu = test::read_png(test::screenshots(in_.root() / "shots")[0]);
     ASSERT_TRUE(menu);
     press("z");
     ASSERT_TRUE(shows("Type 'exit' to return to BRELK.")) << output();
+    ASSERT_TRUE(shows("shell> "));
     type("echo hi");
     press("Return");
     EXPECT_TRUE(shows("hi ")) << output();
@@ -203,7 +252,7 @@ TEST_F(BrelkWindow, TheShellRunsInTheWindow) {
         wrong = p ? test::differences(*p, *menu, 1) : -2;
         return wrong == 0;
     });
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << seen("menu.png");
     EXPECT_EQ(windows(), 1);
     EXPECT_EQ(end(), 0) << output();
 }
