@@ -43,10 +43,6 @@ int box_top() {
     return (bgi::getmaxy() - kBoxH) / 2;
 }
 
-void text_at(int dy, const char* text) {
-    bgi::outtextxy(OUT_X, OUT_Y + dy, text);
-}
-
 // Makes BRELK's own drive and directory current. A host-path directory has
 // no drive, and then only the cd is run.
 void back_to_golden_path() {
@@ -81,6 +77,38 @@ void copy_text(char* dst, int size, const char* src) {
     std::size_t n = strnlen(src, static_cast<std::size_t>(size - 1));
     std::memcpy(dst, src, n);
     dst[n] = 0;
+}
+
+void text_at(int dy, const char* text) {
+    bgi::outtextxy(OUT_X, OUT_Y + dy, text);
+}
+
+int menu_letter(int key) {
+    return key > 0 && key < 256 ? std::toupper(key) : 0;
+}
+
+void menu_loop(void (*draw)(), void (*act)(int key)) {
+    ccc = 0;
+    draw();
+    for (;;) {
+        act(ccc);
+        draw();
+        ccc = getVK();
+        if (ccc == vk::Esc) return;
+    }
+}
+
+void run_menu(void (*draw)(), void (*act)(int key)) {
+    bgi::cleardevice();
+    menu_loop(draw, act);
+}
+
+void report_and_wait(const char* message) {
+    gr_shutdown();
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    getVK();
+    gr_startup();
 }
 
 int pick_from_list(const char* title, const char* list_file) {
@@ -157,53 +185,46 @@ void write_top_menu() {
     text_at(188, "[Esc]  Exit BRELK");
 }
 
+namespace {
+
+// The main menu's keys; a sub-menu leaves its screen to be cleared.
+void act_top(int key) {
+    void (*sub_menu)() = nullptr;
+    switch (menu_letter(key)) {
+        case 'F':
+            sub_menu = full_gob_menu;
+            break;
+        case 'G':
+            sub_menu = gob_menu;
+            break;
+        case 'L':
+            sub_menu = lvl_menu;
+            break;
+        case 'T':
+            sub_menu = text_menu;
+            break;
+        case 'V':
+            sub_menu = view_menu;
+            break;
+        case 'X':
+            launch_game();
+            return;
+        case 'Z':
+            shell_to_DOS();
+            return;
+        default:
+            return;
+    }
+    sub_menu();
+    bgi::cleardevice();
+}
+
+}  // namespace
+
 void top_menu() {
     gr_startup();
     OUT_X = (bgi::getmaxx() - kBoxW) / 2 + 48;
     OUT_Y = (bgi::getmaxy() - kBoxH) / 2;
-    ccc = 0;
-    write_top_menu();
-    for (;;) {
-        switch (ccc) {
-            case 'F':
-            case 'f':
-                full_gob_menu();
-                bgi::cleardevice();
-                break;
-            case 'G':
-            case 'g':
-                gob_menu();
-                bgi::cleardevice();
-                break;
-            case 'L':
-            case 'l':
-                lvl_menu();
-                bgi::cleardevice();
-                break;
-            case 'T':
-            case 't':
-                text_menu();
-                bgi::cleardevice();
-                break;
-            case 'V':
-            case 'v':
-                view_menu();
-                bgi::cleardevice();
-                break;
-            case 'X':
-            case 'x':
-                launch_game();
-                break;
-            case 'Z':
-            case 'z':
-                shell_to_DOS();
-                break;
-            default:
-                break;
-        }
-        write_top_menu();
-        ccc = getVK();
-        if (ccc == vk::Esc) break;
-    }
+    menu_loop(write_top_menu, act_top);
     gr_shutdown();
 }

@@ -103,6 +103,17 @@ void draw_menu_copyright();
 void draw_menu_footer();
 void write_top_menu();
 void top_menu();
+// Text at OUT_X, OUT_Y + dy, in the current colour.
+void text_at(int dy, const char* text);
+// The upper-case letter of a character key, 0 for any other key.
+int menu_letter(int key);
+// A menu's loop: draw, then act on the last key (0 at first) and draw again
+// for every key, until Esc. run_menu clears the screen first.
+void menu_loop(void (*draw)(), void (*act)(int key));
+void run_menu(void (*draw)(), void (*act)(int key));
+// Leaves graphics for a message on the text screen, waits for a key (which
+// is discarded) and starts graphics again.
+void report_and_wait(const char* message);
 
 // ---- Extraction ---------------------------------------------------------------
 

@@ -13,19 +13,6 @@
 
 namespace {
 
-void text_at(int dy, const char* text) {
-    bgi::outtextxy(OUT_X, OUT_Y + dy, text);
-}
-
-// A message on the text screen and a key wait, then graphics again.
-void report(const char* message) {
-    gr_shutdown();
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    getVK();
-    gr_startup();
-}
-
 // Lets the user pick an archive from brqdata\gobs.brq; the archive's name
 // goes to name (at least 10 bytes) and its path is returned. nullptr when
 // the user cancelled, or after a message when the line names no archive.
@@ -41,7 +28,7 @@ const char* pick_archive(const char* title, char* name, bool* cancelled) {
         std::snprintf(message, sizeof message,
                       "%s is none of DARK, TEXTURES, SPRITES and SOUNDS !\n",
                       dos::printable(tmpstr).c_str());
-        report(message);
+        report_and_wait(message);
     }
     return path;
 }
@@ -198,7 +185,7 @@ void choose_level(int always_extract) {
             char message[TMPSTR_SIZE + 80];
             std::snprintf(message, sizeof message, "%s is not a level name !\n",
                           dos::printable(tmpstr).c_str());
-            report(message);
+            report_and_wait(message);
         } else {
             copy_text(level_name, LEVEL_NAME_SIZE, tmpstr);
             std::snprintf(fname_lev, FNAME_SIZE, "dark\\%s.LEV", level_name);
@@ -229,39 +216,34 @@ void write_gob_menu() {
     draw_menu_footer();
 }
 
-void gob_menu() {
-    bgi::cleardevice();
-    ccc = 0;
-    write_gob_menu();
-    for (;;) {
-        switch (ccc) {
-            case 'J':
-            case 'j':
-                extract_a_file("DARK", "JEDI.LVL");
-                break;
-            case 'T':
-            case 't':
-                extract_a_file("DARK", "TEXT.MSG");
-                break;
-            case 'L':
-            case 'l':
-                choose_level(1);
-                break;
-            case 'X':
-            case 'x':
-                extract_single_file();
-                break;
-            case 'Z':
-            case 'z':
-                shell_to_DOS();
-                break;
-            default:
-                break;
-        }
-        write_gob_menu();
-        ccc = getVK();
-        if (ccc == 27) return;
+namespace {
+
+void act_gob(int key) {
+    switch (menu_letter(key)) {
+        case 'J':
+            extract_a_file("DARK", "JEDI.LVL");
+            break;
+        case 'T':
+            extract_a_file("DARK", "TEXT.MSG");
+            break;
+        case 'L':
+            choose_level(1);
+            break;
+        case 'X':
+            extract_single_file();
+            break;
+        case 'Z':
+            shell_to_DOS();
+            break;
+        default:
+            break;
     }
+}
+
+}  // namespace
+
+void gob_menu() {
+    run_menu(write_gob_menu, act_gob);
 }
 
 // ---- Full GOB menu -------------------------------------------------------------
@@ -278,37 +260,32 @@ void write_full_gob_menu() {
     draw_menu_footer();
 }
 
-void full_gob_menu() {
-    bgi::cleardevice();
-    ccc = 0;
-    write_full_gob_menu();
-    for (;;) {
-        switch (ccc) {
-            case 'E':
-            case 'e':
-                edit_gom();
-                break;
-            case 'I':
-            case 'i':
-                gob_info();
-                break;
-            case 'M':
-            case 'm':
-                gob_make();
-                break;
-            case 'X':
-            case 'x':
-                gob_extract();
-                break;
-            case 'Z':
-            case 'z':
-                shell_to_DOS();
-                break;
-            default:
-                break;
-        }
-        write_full_gob_menu();
-        ccc = getVK();
-        if (ccc == 27) return;
+namespace {
+
+void act_full_gob(int key) {
+    switch (menu_letter(key)) {
+        case 'E':
+            edit_gom();
+            break;
+        case 'I':
+            gob_info();
+            break;
+        case 'M':
+            gob_make();
+            break;
+        case 'X':
+            gob_extract();
+            break;
+        case 'Z':
+            shell_to_DOS();
+            break;
+        default:
+            break;
     }
+}
+
+}  // namespace
+
+void full_gob_menu() {
+    run_menu(write_full_gob_menu, act_full_gob);
 }

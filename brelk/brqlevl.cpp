@@ -14,11 +14,6 @@
 
 namespace {
 
-// The upper-case letter of a character key, 0 for any other key.
-int menu_letter(int key) {
-    return key > 0 && key < 256 ? std::toupper(key) : 0;
-}
-
 // The staging directory of a packed test.
 constexpr const char* kTestDir = "brqtest";
 
@@ -152,13 +147,5 @@ void write_lvl_menu() {
 }
 
 void lvl_menu() {
-    bgi::cleardevice();
-    ccc = 0;
-    write_lvl_menu();
-    for (;;) {
-        act(ccc);
-        write_lvl_menu();
-        ccc = getVK();
-        if (ccc == vk::Esc) return;
-    }
+    run_menu(write_lvl_menu, act);
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The upper-case letter of a character key, 0 for any other key.
-int menu_letter(int key) {
-    return key > 0 && key < 256 ? std::toupper(key) : 0;
-}
-
 // The file is handed over as it is, extracted or not.
 void open_text_file(const char* file) {
     gr_shutdown();
@@ -36,26 +31,26 @@ void write_text_menu() {
     draw_menu_footer();
 }
 
-void text_menu() {
-    bgi::cleardevice();
-    ccc = 0;
-    write_text_menu();
-    for (;;) {
-        switch (menu_letter(ccc)) {
-            case 'J':
-                open_text_file("dark\\jedi.lvl");
-                break;
-            case 'T':
-                open_text_file("dark\\text.msg");
-                break;
-            case 'Z':
-                shell_to_DOS();
-                break;
-            default:
-                break;
-        }
-        write_text_menu();
-        ccc = getVK();
-        if (ccc == vk::Esc) return;
+namespace {
+
+void act_text(int key) {
+    switch (menu_letter(key)) {
+        case 'J':
+            open_text_file("dark\\jedi.lvl");
+            break;
+        case 'T':
+            open_text_file("dark\\text.msg");
+            break;
+        case 'Z':
+            shell_to_DOS();
+            break;
+        default:
+            break;
     }
+}
+
+}  // namespace
+
+void text_menu() {
+    run_menu(write_text_menu, act_text);
 }

@@ -83,11 +83,6 @@ int Y0() {
     return OUT_Y;
 }
 
-// The upper-case letter of a character key, 0 for any other key.
-int menu_letter(int key) {
-    return key > 0 && key < 256 ? std::toupper(key) : 0;
-}
-
 // The palette's directory in commands: an empty one stands for the current
 // directory, as the menus show it, rather than for the root of the drive.
 const char* pal_dir() {
@@ -113,17 +108,6 @@ bool join_into_tmpstr(const char* dir, const char* name) {
 }
 
 // Runs the menu loop shape every menu here shares.
-void run_menu(void (*draw)(), void (*act)(int key)) {
-    bgi::cleardevice();
-    ccc = 0;
-    draw();
-    for (;;) {
-        act(ccc);
-        draw();
-        ccc = getVK();
-        if (ccc == vk::Esc) return;
-    }
-}
 
 void change_dir(const char* kind, char* dir) {
     prepare_viewer(kind);

@@ -16,16 +16,6 @@ namespace {
 
 constexpr std::int32_t kBlock = 32768;  // bytes moved per read and write
 
-// Leaves graphics for a message on the text screen, waits for a key (which is
-// discarded) and starts graphics again.
-void report(const char* message) {
-    gr_shutdown();
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    getVK();
-    gr_startup();
-}
-
 enum class Copy { done, short_archive, short_output };
 
 // Copies the entry's data into out, in blocks of kBlock bytes.
@@ -58,7 +48,7 @@ int extract_a_file(const char* gob, const char* name) {
     const char* archive = gob_path_of(gob);
     if (!archive) {
         std::snprintf(message, sizeof message, "%.20s is not an archive name !\n", gob);
-        report(message);
+        report_and_wait(message);
         return -1;
     }
     // The name comes from the archive's directory; one that names a path
@@ -66,7 +56,7 @@ int extract_a_file(const char* gob, const char* name) {
     if (!dark::is_plain_name(name)) {
         std::snprintf(message, sizeof message, "[%s]\\%.60s is not a plain file name !\n", archive,
                       dark::escape_name(name).c_str());
-        report(message);
+        report_and_wait(message);
         return -1;
     }
 
@@ -77,7 +67,7 @@ int extract_a_file(const char* gob, const char* name) {
     int at = in >= 0 && dark::read_directory(in, dir) ? dark::find_entry(dir, name) : -1;
     if (at < 0) {
         std::snprintf(message, sizeof message, "[%s]\\%s not found !\n", archive, name);
-        report(message);
+        report_and_wait(message);
         if (in >= 0) dos::close(in);
         return -1;
     }
@@ -85,7 +75,7 @@ int extract_a_file(const char* gob, const char* name) {
 
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock]());
     if (!buffer) {
-        report("Cannot allocate memory for extraction !\n");
+        report_and_wait("Cannot allocate memory for extraction !\n");
         dos::close(in);
         return -1;
     }
@@ -116,7 +106,7 @@ int extract_a_file(const char* gob, const char* name) {
     else
         std::snprintf(message, sizeof message, "[%s]\\%s lies outside the archive !\n", archive,
                       name);
-    report(message);
+    report_and_wait(message);
     return -1;
 }
 
