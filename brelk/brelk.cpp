@@ -91,7 +91,11 @@ void menu_loop(void (*draw)(), void (*act)(int key)) {
     ccc = 0;
     draw();
     for (;;) {
-        act(ccc);
+        // Every menu offers the OS shell under Z.
+        if (menu_letter(ccc) == 'Z')
+            shell_to_DOS();
+        else
+            act(ccc);
         draw();
         ccc = getVK();
         if (ccc == vk::Esc) return;
@@ -208,9 +212,6 @@ void act_top(int key) {
             break;
         case 'X':
             launch_game();
-            return;
-        case 'Z':
-            shell_to_DOS();
             return;
         default:
             return;

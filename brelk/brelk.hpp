@@ -108,7 +108,8 @@ void text_at(int dy, const char* text);
 // The upper-case letter of a character key, 0 for any other key.
 int menu_letter(int key);
 // A menu's loop: draw, then act on the last key (0 at first) and draw again
-// for every key, until Esc. run_menu clears the screen first.
+// for every key, until Esc; Z runs the OS shell in every menu. run_menu
+// clears the screen first.
 void menu_loop(void (*draw)(), void (*act)(int key));
 void run_menu(void (*draw)(), void (*act)(int key));
 // Leaves graphics for a message on the text screen, waits for a key (which

@@ -232,9 +232,6 @@ void act_gob(int key) {
         case 'X':
             extract_single_file();
             break;
-        case 'Z':
-            shell_to_DOS();
-            break;
         default:
             break;
     }
@@ -275,9 +272,6 @@ void act_full_gob(int key) {
             break;
         case 'X':
             gob_extract();
-            break;
-        case 'Z':
-            shell_to_DOS();
             break;
         default:
             break;

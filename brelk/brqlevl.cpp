@@ -82,9 +82,6 @@ void act(int key) {
         case 'C':
             choose_level(0);
             return;
-        case 'Z':
-            shell_to_DOS();
-            return;
         default:
             break;
     }

@@ -41,9 +41,6 @@ void act_text(int key) {
         case 'T':
             open_text_file("dark\\text.msg");
             break;
-        case 'Z':
-            shell_to_DOS();
-            break;
         default:
             break;
     }

@@ -181,9 +181,6 @@ void act_picture(const PictureMenu& m, int key, bool converts) {
         case 'V':
             view_files(m);
             break;
-        case 'Z':
-            shell_to_DOS();
-            break;
         case '2':
             if (converts) convert_texture();
             break;
@@ -220,9 +217,6 @@ void act_voc(int key) {
         case '2':
             sound_files(call_voc2wav, false);
             break;
-        case 'Z':
-            shell_to_DOS();
-            break;
         default:
             break;
     }
@@ -243,9 +237,6 @@ void act_view(int key) {
         case 'W':
             menu = wax_menu;
             break;
-        case 'Z':
-            shell_to_DOS();
-            return;
         default:
             return;
     }
