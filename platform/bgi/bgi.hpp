@@ -15,7 +15,10 @@
 //                     desktop), resizable, redrawn whenever the program waits
 //                     for a key; its keys and mouse go to the keyboard and
 //                     mouse layers; closing it ends the program through
-//                     platform::clean_exit(0).
+//                     platform::clean_exit(0). The programs of the suite
+//                     that this program starts draw into the same window
+//                     (see sharing.hpp): a program started so opens no
+//                     window (and loads no SDL) of its own.
 //   headless          the same screen in memory, no window.
 // BRELK_SCREENSHOTS=dir writes the screen as an indexed PNG each time the
 // program waits for a key while graphics are on, numbered in one sequence

@@ -13,6 +13,7 @@
 #include "platform/bgi/bgi.hpp"
 #include "platform/bgi/screen.hpp"
 #include "platform/bgi/screenshot.hpp"
+#include "platform/bgi/sharing.hpp"
 #include "platform/bgi/textmode.hpp"
 #include "platform/bgi/textscreen.hpp"
 #include "platform/bgi/window.hpp"
@@ -53,7 +54,8 @@ bool is_svga256(const std::string& name) {
     return upper == "SVGA256" || upper == "SVGA256.BGI";
 }
 
-bool g_windowed = false;
+bool g_windowed = false;           // in a window: this program's own or its host's
+bool g_guest = false;              // in the window of the program that started this one
 bool g_text_wanted = false;        // text_screen_in_window was called
 bool g_changed = false;            // drawn since the last frame
 std::int64_t g_last_frame_ns = 0;  // when that frame was shown
@@ -67,7 +69,10 @@ std::int64_t now_ns() {
 
 void show_frame() {
     if (!g_windowed || !graphics_on()) return;
-    window::present();
+    if (g_guest)
+        guest::present();
+    else
+        window::present();
     g_changed = false;
     g_last_frame_ns = now_ns();
 }
@@ -87,13 +92,17 @@ void on_wait() {
 // program going in and out of graphics keeps one window.
 void end_graphics() {
     frame::set_presenter(nullptr);
-    if (g_windowed) window::release();
+    if (g_guest)
+        guest::release();
+    else if (g_windowed)
+        window::release();
     if (graphics_on()) {
         detail::close_screen();
         keyboard::set_wait_hook(nullptr);
     }
-    if (g_windowed) textmode::enter();
+    if (g_windowed && !g_guest) textmode::enter();
     g_windowed = false;
+    g_guest = false;
 }
 
 // The end of the program, by whatever path: safe to run any number of times
@@ -102,6 +111,8 @@ void shut_down() {
     end_graphics();
     textmode::stop();
     frame::set_presenter(nullptr);
+    guest::detach();
+    host::stop();
     window::close();
     text::stop();
 }
@@ -175,7 +186,13 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
     }
     const Mode& m = kSvga256Modes[mode];
     detail::open_screen(m.width, m.height);
-    if (backend == "window") {
+    if (backend == "window" && guest::attach(m.width, m.height)) {
+        // The window of the program that started this one: no window here.
+        g_windowed = true;
+        g_guest = true;
+        frame::set_presenter(show_changes);
+        show_frame();
+    } else if (backend == "window") {
         std::string why;
         if (!window::open(m.width, m.height, why)) {
             detail::close_screen();
@@ -186,6 +203,8 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
             return;
         }
         g_windowed = true;
+        host::start();
+        textmode::start();
         start_text_screen();
         g_changed = false;
         g_last_frame_ns = now_ns();

@@ -1,8 +1,9 @@
-// With the text screen in the window, every wait of the program (for its
-// terminal's keys, for a child) keeps the window going on the main thread
-// and takes the terminal's output, so that no program blocks writing it,
-// in graphics too. Outside graphics that output shows at most 60 times a
-// second.
+// While the program owns a window, every wait of the program (for its
+// terminal's keys, for a child) keeps the window going on the main thread:
+// its events, the guests that share it while a child runs (sharing.hpp)
+// and, with the text screen in the window, the terminal's output, taken so
+// that no program blocks writing it, in graphics too. Outside graphics that
+// output shows at most 60 times a second.
 #include "platform/bgi/textmode.hpp"
 
 #include <poll.h>
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
+#include "platform/bgi/sharing.hpp"
 #include "platform/bgi/textscreen.hpp"
 #include "platform/bgi/window.hpp"
 #include "platform/frame/frame.hpp"
@@ -34,6 +37,7 @@ bool g_text_shows = false;  // outside graphics
 
 void serve() {
     text::read_output();
+    host::serve();
     window::pump_events(0);
     if (g_text_shows && text::changed() && now_ns() - g_last_frame_ns >= kFrameNs) {
         window::present();
@@ -44,15 +48,18 @@ void serve() {
 enum class Woke { nothing, input, wake };
 
 // Waits at most ms for fd (-1: none) to have input, for the terminal's
-// output or for wake_fd.
+// output, a guest or for wake_fd.
 Woke pause_on(int fd, int wake_fd, int ms) {
-    pollfd p[3] = {{text::master_fd(), POLLIN, 0}, {fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    if (::poll(p, 3, ms) <= 0) return Woke::nothing;
-    if (p[2].revents) return Woke::wake;
-    return p[1].revents & (POLLIN | POLLHUP | POLLERR) ? Woke::input : Woke::nothing;
+    static std::vector<pollfd> p;
+    p = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {text::master_fd(), POLLIN, 0}};
+    host::watch(p);
+    if (::poll(p.data(), p.size(), ms) <= 0) return Woke::nothing;
+    if (p[1].revents) return Woke::wake;
+    return p[0].revents & (POLLIN | POLLHUP | POLLERR) ? Woke::input : Woke::nothing;
 }
 
 bool readable(int fd, int wake_fd, int wait_ms) {
+    host::child_ended();  // no child runs
     const std::int64_t end = now_ns() + std::int64_t{wait_ms} * 1000000;
     for (;;) {
         serve();
@@ -72,6 +79,7 @@ pid_t child(pid_t pid, int* status, int wake_fd) {
         pid_t w = ::waitpid(pid, status, WNOHANG);
         if (w == pid || (w < 0 && errno != EINTR)) {
             serve();
+            host::child_ended();
             return w;
         }
         serve();
@@ -86,7 +94,7 @@ const char* terminal() {
     return text::slave_path();
 }
 
-const frame::Waits kWaits = {readable, child, terminal};
+const frame::Waits kWaits = {readable, child, terminal, host::child_starting};
 
 void show_text() {
     serve();
@@ -95,7 +103,7 @@ void show_text() {
 }  // namespace
 
 void start() {
-    if (text::active()) frame::set_waits(&kWaits);
+    frame::set_waits(&kWaits);
 }
 
 void enter() {

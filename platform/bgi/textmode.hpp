@@ -1,9 +1,10 @@
-// The text screen's share of the program's waits (textmode.cpp).
+// The program's waits while it owns a window, with the text screen's share
+// of them (textmode.cpp).
 #pragma once
 
 namespace bgi::textmode {
 
-// The text screen was started: waits serve it from now on.
+// The window opened (or the text screen started): waits serve it from now on.
 void start();
 // Graphics ended with the text screen in the window: it shows now.
 void enter();

@@ -14,6 +14,7 @@
 #include "platform/bgi/keymap.hpp"
 #include "platform/bgi/screen.hpp"
 #include "platform/bgi/screenshot.hpp"
+#include "platform/bgi/sharing.hpp"
 #include "platform/bgi/textscreen.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
@@ -40,6 +41,58 @@ int shift_flags_now() {
     return flags;
 }
 
+// Held keys for this program and for a guest in view.
+void shift_changed() {
+    const int flags = shift_flags_now();
+    keyboard::set_window_shift_flags(flags);
+    if (host::view()) host::send(share::Kind::shift, flags);
+}
+
+// What the window shows: a guest's graphics, the text screen or this
+// program's graphics.
+enum class Shows { nothing, guest, text, own };
+Shows shows() {
+    if (const auto* v = host::view()) {
+        if (v->graphics) return Shows::guest;
+        if (text::active()) return Shows::text;
+    }
+    if (!g_graphics && text::active()) return Shows::text;
+    return detail::screen().on ? Shows::own : Shows::nothing;
+}
+
+// The size of the screen in view, in its pixels.
+void shown_size(int& width, int& height) {
+    switch (shows()) {
+        case Shows::guest:
+            width = host::view()->width;
+            height = host::view()->height;
+            return;
+        case Shows::text:
+            width = text::kWidth;
+            height = text::kHeight;
+            return;
+        default:
+            width = detail::screen().width;
+            height = detail::screen().height;
+            return;
+    }
+}
+
+// A key for whatever is in view.
+void give_key(int ch, int ext) {
+    switch (shows()) {
+        case Shows::guest:
+            host::send(share::Kind::key, ch, ext);
+            break;
+        case Shows::text:
+            text::type_key(ch, ext);
+            break;
+        default:
+            if (g_graphics) keyboard::push_window_key(ch, ext);
+            break;
+    }
+}
+
 // Decodes the UTF-8 text of a text input event into code page 437 keys.
 void push_text(const char* text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -52,10 +105,10 @@ void push_text(const char* text) {
         ++i;
         for (int k = 0; k < extra && i < n; ++k, ++i) code = (code << 6) | (p[i] & 0x3F);
         int c = cp437_from_unicode(code);
-        if (!g_graphics)
+        if (shows() == Shows::text)
             text::type_char(code);
         else if (c > 0)
-            keyboard::push_window_key(c, 0);
+            give_key(c, 0);
     }
 }
 
@@ -70,24 +123,32 @@ Placement placement(int window_w, int window_h, int width, int height) {
             std::max(0, (window_h - height * scale) / 2)};
 }
 
-void mouse_moved(int wx, int wy) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(g_window, &w, &h);
-    if (!detail::screen().on || w <= 0 || h <= 0) return;
-    const auto& s = detail::screen();
-    Placement p = placement(w, h, s.width, s.height);
-    int x = std::clamp((wx - p.left) / p.scale, 0, s.width - 1);
-    int y = std::clamp((wy - p.top) / p.scale, 0, s.height - 1);
-    mouse::window_mouse_moved(x, y);
-}
-
-void mouse_buttons() {
+int mouse_buttons() {
     Uint32 state = SDL_GetMouseState(nullptr, nullptr);
     int buttons = 0;
     if (state & SDL_BUTTON_LMASK) buttons |= 1;
     if (state & SDL_BUTTON_RMASK) buttons |= 2;
     if (state & SDL_BUTTON_MMASK) buttons |= 4;
-    mouse::window_mouse_buttons(buttons);
+    return buttons;
+}
+
+// The mouse at (wx, wy) in the window, for the screen in view.
+void mouse_moved(int wx, int wy) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    const Shows in_view = shows();
+    if ((in_view != Shows::guest && in_view != Shows::own) || w <= 0 || h <= 0) return;
+    int width = 0, height = 0;
+    shown_size(width, height);
+    Placement p = placement(w, h, width, height);
+    int x = std::clamp((wx - p.left) / p.scale, 0, width - 1);
+    int y = std::clamp((wy - p.top) / p.scale, 0, height - 1);
+    if (in_view == Shows::guest) {
+        host::send(share::Kind::mouse, x, y, mouse_buttons());
+    } else {
+        mouse::window_mouse_moved(x, y);
+        mouse::window_mouse_buttons(mouse_buttons());
+    }
 }
 
 void handle(const SDL_Event& e) {
@@ -102,18 +163,15 @@ void handle(const SDL_Event& e) {
                 present();
             break;
         case SDL_KEYDOWN: {
-            keyboard::set_window_shift_flags(shift_flags_now());
+            shift_changed();
             const auto& k = e.key.keysym;
             BiosKey key = bios_key(k.scancode, k.sym, k.mod);
             g_swallow_text = key.handled;
-            if (key.handled && g_graphics)
-                keyboard::push_window_key(key.ch, key.ext);
-            else if (key.handled)
-                text::type_key(key.ch, key.ext);
+            if (key.handled) give_key(key.ch, key.ext);
             break;
         }
         case SDL_KEYUP:
-            keyboard::set_window_shift_flags(shift_flags_now());
+            shift_changed();
             break;
         case SDL_MOUSEMOTION:
             mouse_moved(e.motion.x, e.motion.y);
@@ -121,10 +179,12 @@ void handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             mouse_moved(e.button.x, e.button.y);
-            mouse_buttons();
             break;
         case SDL_MOUSEWHEEL:
-            if (int ch = mouse::wheel_key(e.wheel.y)) keyboard::push_window_key(ch, 0);
+            if (shows() == Shows::guest)
+                host::send(share::Kind::wheel, e.wheel.y);
+            else if (int ch = mouse::wheel_key(e.wheel.y))
+                keyboard::push_window_key(ch, 0);
             break;
         case SDL_TEXTINPUT:
             if (!g_swallow_text) push_text(e.text.text);
@@ -216,8 +276,10 @@ void release() {
 void present() {
     if (g_window == nullptr) return;
     const auto& s = detail::screen();
-    const bool show_text = !g_graphics && text::active();
-    if (!show_text && !s.on) return;
+    const Shows in_view = shows();
+    if (in_view == Shows::nothing) return;
+    const bool show_text = in_view == Shows::text;
+    const share::Host::View* guest = in_view == Shows::guest ? host::view() : nullptr;
     SDL_Surface* target = SDL_GetWindowSurface(g_window);
     if (target == nullptr) return;
     if (g_frame == nullptr || g_frame->w != target->w || g_frame->h != target->h) {
@@ -226,8 +288,10 @@ void present() {
             SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (g_frame == nullptr) return;
     }
-    const int width = show_text ? text::kWidth : s.width;
-    const int height = show_text ? text::kHeight : s.height;
+    int width = 0, height = 0;
+    shown_size(width, height);
+    const std::uint8_t* dac = guest ? guest->dac : &s.dac[0][0];
+    const std::uint8_t* pixels = guest ? guest->pixels : s.pixels.data();
     // The text screen in true colours; graphics through the DAC.
     static std::vector<std::uint32_t> cells;
     std::uint32_t colours[256];
@@ -236,9 +300,9 @@ void present() {
         text::render(cells.data(), width);
     } else {
         for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(s.dac[i][0])} << 16) |
-                         (std::uint32_t{detail::expand6(s.dac[i][1])} << 8) |
-                         detail::expand6(s.dac[i][2]);
+            colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(dac[3 * i])} << 16) |
+                         (std::uint32_t{detail::expand6(dac[3 * i + 1])} << 8) |
+                         detail::expand6(dac[3 * i + 2]);
     }
     auto [scale, left, top] = placement(g_frame->w, g_frame->h, width, height);
     SDL_FillRect(g_frame, nullptr, 0xFF000000u);
@@ -253,7 +317,7 @@ void present() {
         if (show_text) {
             for (int x = 0; x < cols; ++x) out[x] = cells[row + x / scale];
         } else {
-            const std::uint8_t* in = s.pixels.data() + row;
+            const std::uint8_t* in = pixels + row;
             for (int x = 0; x < cols; ++x) out[x] = colours[in[x / scale]];
         }
     }

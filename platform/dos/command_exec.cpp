@@ -132,6 +132,7 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
 
     pid_t pid = -1;
     int result = 126;
+    frame::child_starting();
     int e = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(),
                           env.empty() ? environ : envp.data());
     if (e != 0) {

@@ -42,4 +42,8 @@ const char* child_terminal() {
     return g_waits ? g_waits->terminal() : nullptr;
 }
 
+void child_starting() {
+    if (g_waits && g_waits->starting) g_waits->starting();
+}
+
 }  // namespace frame

@@ -25,6 +25,8 @@ struct Waits {
     pid_t (*child)(pid_t pid, int* status, int wake_fd);
     // The terminal the programs started meanwhile take as their own.
     const char* (*terminal)();
+    // A program is about to start; its end comes to child.
+    void (*starting)();
 };
 // Set while a window's text screen is the terminal; nullptr ends that.
 void set_waits(const Waits* waits);
@@ -33,5 +35,7 @@ bool wait_readable(int fd, int wake_fd, int wait_ms);
 pid_t wait_child(pid_t pid, int* status, int wake_fd);
 // The terminal for a program about to start, or nullptr: the caller's own.
 const char* child_terminal();
+// Said just before a program starts, so that the window can be lent to it.
+void child_starting();
 
 }  // namespace frame

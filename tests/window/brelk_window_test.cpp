@@ -1,7 +1,9 @@
 // BRELK in its window: what it draws shows as it is drawn, and its one
 // window lasts through the commands it runs.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -287,6 +289,152 @@ TEST_F(BrelkWindow, TextGoesToTheTerminalOnlyWhenAskedTo) {
         EXPECT_EQ(output().find("Type 'exit' to return to BRELK.") != std::string::npos,
                   c.on_terminal)
             << output();
+    }
+}
+
+// The programs BRELK starts draw into its window: TEXLOOK on a texture of
+// the BM menu, its keys typed into BRELK's window.
+class SharedWindow : public BrelkWindow {
+  protected:
+    void SetUp() override {
+        BrelkWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        in_.write_ini("[TEXLOOK-BGI]\r\n.BGI=SVGA256\r\nMODE=2\r\n");
+        fs::create_symlink(test::program("texlook"), in_.brelk() / "texlook");
+        // A 64 x 32 texture in stripes and a palette of its own.
+        test::Bytes bm(32);
+        bm[0] = 'B', bm[1] = 'M', bm[2] = ' ', bm[3] = 0x1E;
+        bm[4] = 64, bm[6] = 32, bm[8] = 64, bm[10] = 32, bm[17] = 8;  // 64 * 32 bytes
+        for (int i = 0; i < 64 * 32; ++i) bm.push_back(static_cast<std::uint8_t>(16 + i / 64));
+        test::write_bytes(in_.brelk() / "textures" / "WALL.BM", bm);
+        test::Bytes pal(768);
+        for (int i = 0; i < 768; ++i) pal[i] = static_cast<std::uint8_t>((i * 7) % 64);
+        test::write_bytes(in_.brelk() / "dark" / "brelk.pal", pal);
+        // The socket's directory goes here, so that what is left can be seen.
+        fs::create_directory(in_.root() / "run");
+        fs::permissions(in_.root() / "run", fs::perms::owner_all);
+    }
+
+    void start_shared() { start("", {{"XDG_RUNTIME_DIR", (in_.root() / "run").string()}}); }
+
+    fs::path last_shot() const { return test::screenshots(in_.root() / "shots").back(); }
+
+    // True once the window shows the screenshot exactly.
+    bool window_shows(const fs::path& shot_file) {
+        auto shot = test::read_png(shot_file);
+        if (!shot) return false;
+        return poll_until([&] {
+            auto p = picture("now.png");
+            return p && test::differences(*p, *shot, 1) == 0;
+        });
+    }
+
+    // The windows of TEXLOOK's own on the display.
+    bool texlook_window() const {
+        return !x_->tool({"/usr/bin/xdotool", "search", "--name", "TEXLOOK"}).empty();
+    }
+
+    // The maps of brelk's running child hold no SDL.
+    void child_loads_no_sdl() {
+        std::string children = test::read_file("/proc/" + std::to_string(child_.pid) + "/task/" +
+                                               std::to_string(child_.pid) + "/children");
+        ASSERT_FALSE(children.empty());
+        std::string maps =
+            test::read_file("/proc/" + std::to_string(std::stoi(children)) + "/maps");
+        ASSERT_NE(maps.find("texlook"), std::string::npos);
+        EXPECT_EQ(maps.find("libSDL"), std::string::npos);
+    }
+
+    // From the BM menu: [V], Enter on the texture; TEXLOOK shows it in
+    // BRELK's window, the one window there is; Esc and Esc again: the menu.
+    void view_texture(const fs::path& bm_menu) {
+        ASSERT_NO_FATAL_FAILURE(key("v"));
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+        const fs::path shot = last_shot();
+        ASSERT_NE(shot.filename().string().find("-texlook.png"), std::string::npos) << shot;
+        ASSERT_TRUE(window_shows(shot)) << output();
+        ASSERT_EQ(windows(), 1);
+        ASSERT_FALSE(texlook_window());
+        ASSERT_NO_FATAL_FAILURE(child_loads_no_sdl());
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));  // TEXLOOK ends: the picker again
+        ASSERT_NE(last_shot().filename().string().find("-brelk.png"), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_TRUE(window_shows(bm_menu));
+        ASSERT_EQ(windows(), 1);
+    }
+};
+
+TEST_F(SharedWindow, TheTextureShowsInBrelksWindow) {
+    start_shared();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("v"));
+    ASSERT_NO_FATAL_FAILURE(key("b"));
+    const fs::path bm_menu = last_shot();
+    ASSERT_NO_FATAL_FAILURE(view_texture(bm_menu));
+    EXPECT_EQ(end(), 0) << output();
+    EXPECT_TRUE(fs::is_empty(in_.root() / "run"));
+}
+
+TEST_F(SharedWindow, FiftyRoundTripsThroughTheShellAndAViewer) {
+    start_shared();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("v"));
+    ASSERT_NO_FATAL_FAILURE(key("b"));
+    const fs::path bm_menu = last_shot();
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(key("z"));
+        ASSERT_EQ(windows(), 1);
+        ASSERT_NO_FATAL_FAILURE(view_texture(bm_menu));
+        ASSERT_EQ(x_->window_id("^BRELK$"), id_);
+    }
+    EXPECT_EQ(end(), 0) << output();
+    EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
+    EXPECT_EQ(windows(), 0);
+    EXPECT_TRUE(fs::is_empty(in_.root() / "run"));
+}
+
+// Started alone, or with a socket in the environment that leads nowhere
+// (stale, not a socket, not private), a viewer opens a window of its own.
+TEST_F(SharedWindow, AViewerWithoutAHostOpensItsOwnWindow) {
+    fs::create_directory(in_.root() / "shots");
+    const fs::path open_dir = in_.root() / "open";
+    fs::create_directory(open_dir);
+    fs::permissions(open_dir,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    test::write_file(open_dir / "screen", "");
+    // The socket of a host that is gone.
+    const fs::path stale = in_.root() / "run" / "screen";
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", stale.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+    for (const std::string& screen :
+         {std::string(), stale.string(), (in_.root() / "run" / "gone" / "screen").string(),
+          (open_dir / "screen").string(), (in_.root() / "run").string()}) {
+        SCOPED_TRACE(screen);
+        // A display of its own each time: a window made where another was
+        // just closed (taking its id) may miss the keys sent to it.
+        x_ = std::make_unique<test::XServer>();
+        ASSERT_FALSE(x_->display().empty());
+        std::map<std::string, std::string> extra = {
+            {"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (in_.root() / "shots").string()}};
+        if (!screen.empty()) extra["BRELK_SCREEN"] = screen;
+        test::Child viewer;
+        viewer.pid =
+            test::spawn({(in_.brelk() / "texlook").string(), "textures/WALL.BM", "dark/brelk.pal"},
+                        x_->environment(extra), in_.brelk(), in_.root() / "output.txt");
+        ASSERT_GT(viewer.pid, 0);
+        const std::size_t before = shots();
+        const std::string id = x_->window_id("^TEXLOOK$", kPatience);
+        ASSERT_FALSE(id.empty()) << output();
+        // Its key wait: the key is not typed before the window takes keys.
+        ASSERT_TRUE(poll_until([&] { return shots() > before; })) << output();
+        x_->tool({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+        EXPECT_EQ(test::wait_exit(viewer.pid, 30s), 0) << output();
+        ASSERT_TRUE(poll_until([&] { return !texlook_window(); }));
     }
 }
 
