@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/bgi/screen.hpp"
+#include "platform/dos/dos.hpp"
 
 namespace bgi {
 
@@ -36,8 +38,15 @@ namespace {
 // the same number. 0 when the counter cannot be used.
 int next_number(const std::string& dir) {
     std::string path = dir + "/.sequence";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Changed in place, so a link planted at its name is not followed and
+    // only a regular file is taken.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
     int number = 0;
     if (flock(fd, LOCK_EX) == 0) {
         char text[32] = {};
@@ -59,19 +68,20 @@ int next_number(const std::string& dir) {
 bool write_png(const std::string& host_path) {
     const auto& s = detail::screen();
     if (!s.on) return false;
-    std::FILE* f = std::fopen(host_path.c_str(), "wb");
+    // Through the one writer: the picture replaces the file whole when it
+    // is complete, and a link at the name is replaced, not followed.
+    std::FILE* f = dos::create_host_file(host_path);
     if (f == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
+        dos::discard(f);
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(host_path.c_str());
+        dos::discard(f);
         return false;
     }
     png_init_io(png, f);
@@ -107,13 +117,9 @@ void take_screenshot() {
     char name[64];
     std::snprintf(name, sizeof name, "%04d-", number);
     std::string path = std::string(dir) + "/" + name + program_name() + ".png";
-    // Written under another name and renamed, so that whoever watches the
-    // directory never reads half a picture.
-    std::string part = path + ".part";
-    if (!write_png(part) || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
-    }
+    // The writer's temporary name, renamed when the picture is whole, keeps
+    // whoever watches the directory from reading half a picture.
+    if (!write_png(path)) std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
 }
 
 }  // namespace bgi

@@ -80,6 +80,11 @@ std::FILE* fopen(std::string_view name, const char* mode);
 // read the DOS way (a backslash in it is part of a name): for tools that make
 // directories of their own.
 std::FILE* create_host_file(const std::string& host);
+// The writer's one append, for a host path taken as it is written (a log):
+// O_APPEND to a regular file only, made when missing (0666 less the umask),
+// never through a link at the name; a FIFO or a device is refused without
+// waiting. The host file descriptor, or -1 (errno set).
+int append_host_file(const std::string& host);
 // Closes a stream of fopen without replacing the file: a "w" stream's data are
 // dropped and the old file stays as it was. 0, or -1 for a null stream.
 int discard(std::FILE* stream);

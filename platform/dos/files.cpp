@@ -19,6 +19,13 @@ std::FILE* create_host_file(const std::string& host) {
     return fd < 0 ? nullptr : detail::replacement_stream(fd, "wb");
 }
 
+int append_host_file(const std::string& host) {
+    detail::before_change(host);
+    int fd = detail::open_append(host, false, 0666);
+    if (fd >= 0) detail::after_created(host);
+    return fd;
+}
+
 // "w" writes a replacement through the one writer; "a" appends and "r+"
 // changes in place, neither following a link; "r" takes regular files only.
 std::FILE* fopen(std::string_view name, const char* mode) {

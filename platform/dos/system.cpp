@@ -57,7 +57,8 @@ int run_batch_text(std::string_view text, const Io& io, int depth) {
 void log_line(const char* line) {
     const char* path = std::getenv("BRELK_COMMAND_LOG");
     if (!path || !*path) return;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Appended by the writer: a link planted at the log is not written through.
+    int fd = append_host_file(path);
     if (fd < 0) return;
     std::string text(line);
     text += '\n';

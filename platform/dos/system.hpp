@@ -24,7 +24,8 @@
 //   and gives a non-zero result.
 // - BRELK_COMMAND_LOG=file appends every line that `system` receives, exactly
 //   as received, to that file (a host path; give it absolute, since the
-//   current directory moves). A null line is logged as the interpreter run.
+//   current directory moves), a regular file appended to without following
+//   a link. A null line is logged as the interpreter run.
 //
 // A program started while graphics or the terminal's raw mode are on is the
 // caller's business: leave them first.

@@ -302,6 +302,45 @@ TEST(Screenshots, OneSequenceAcrossProcesses) {
     }
 }
 
+// Links planted at the next pictures' names are replaced, not written
+// through; one planted at the counter is not followed (no picture is then
+// numbered).
+TEST(Screenshots, LinksPlantedInTheDirectoryAreNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const auto shots = dir / "shots", victim = dir / "victim.txt", dangling = dir / "made";
+    fs::create_directories(shots);
+    test::write_file(victim, "the user's\n");
+    fs::create_symlink(victim, shots / "0001-stredit_probe.png");
+    fs::create_symlink(dangling, shots / "0002-stredit_probe.png");
+    auto run_in = [&](const fs::path& where) {
+        return test::run({test::program("stredit_probe").string(), "x", "10", "10"},
+                         {.env = {{"BRELK_KEYS", "a {Enter}"},
+                                  {"BRELK_KEYS_FILE", std::nullopt},
+                                  {"BRELK_SCREENSHOTS", where.string()}}});
+    };
+    auto r = run_in(shots);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test::read_file(victim), "the user's\n");
+    EXPECT_FALSE(fs::exists(dangling));
+    for (const char* name : {"0001-stredit_probe.png", "0002-stredit_probe.png"}) {
+        EXPECT_FALSE(fs::is_symlink(shots / name)) << name;
+        EXPECT_TRUE(test::read_png(shots / name)) << name;
+    }
+    for (const auto& e : fs::directory_iterator(shots))
+        EXPECT_EQ(e.path().string().find("brelk-tmp"), std::string::npos) << e.path();
+
+    const auto counted = dir / "counted";
+    fs::create_directories(counted);
+    test::write_file(dir / "number.txt", "7\n");
+    fs::create_symlink(dir / "number.txt", counted / ".sequence");
+    r = run_in(counted);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test::read_file(dir / "number.txt"), "7\n");
+    EXPECT_TRUE(test::screenshots(counted).empty());
+    EXPECT_NE(r.err.find("Cannot number a screenshot"), std::string::npos) << r.err;
+}
+
 }  // namespace
 
 TEST(GraphicsShutdown, RunsOnceHoweverTheProgramEnds) {

@@ -263,6 +263,29 @@ TEST(Log, EveryLineAsReceived) {
     EXPECT_EQ(r.out, " x\n");
 }
 
+// A link planted at the log (to a file of the user's, or dangling) is not
+// written through, nor is a FIFO waited for; the commands run all the same.
+TEST(Log, NoLinkOrFifoAtTheLogIsWrittenThrough) {
+    Sandbox box;
+    const fs::path victim = box / "victim.txt", dangling = box / "made-through-link";
+    write_file(victim, "the user's\n");
+    fs::path link_to_victim = box / "linked.log", link_dangling = box / "dangling.log",
+             fifo = box / "fifo.log";
+    fs::create_symlink(victim, link_to_victim);
+    fs::create_symlink(dangling, link_dangling);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& log : {link_to_victim, link_dangling, fifo}) {
+        SCOPED_TRACE(log.string());
+        auto r = box.run({"echo ran"}, {.env = {{"BRELK_COMMAND_LOG", log.string()}}});
+        EXPECT_EQ(r.out, "ran\n");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+    }
+    EXPECT_EQ(read_file(victim), "the user's\n");
+    EXPECT_FALSE(fs::exists(dangling));
+    EXPECT_TRUE(fs::is_symlink(link_to_victim));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST(Comspec, TheUsersShellRunsAsAProgram) {
     Sandbox box;
     add_probe(box / "myshell");
