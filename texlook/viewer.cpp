@@ -86,21 +86,6 @@ void load_palette(const texture::Palette& palette) {
     bgi::set_dac_block(0, texture::PAL_ENTRIES, dac.data());
 }
 
-bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& out, long max_bytes) {
-    out.clear();
-    const int h = dos::open(name, dos::RDONLY | dos::BINARY);
-    if (h < 0) return false;
-    const long size = dos::filelength(h);
-    bool ok = size >= 0 && size <= max_bytes;
-    if (ok && size > 0) {
-        out.resize(static_cast<std::size_t>(size));
-        ok = dos::read(h, out.data(), static_cast<unsigned long>(size)) == size;
-    }
-    dos::close(h);
-    if (!ok) out.clear();
-    return ok;
-}
-
 void checker_colours(const texture::Palette& palette, int& dark, int& bright) {
     int lo = 1 << 30, hi = -1;
     dark = bright = 0;
@@ -126,7 +111,7 @@ int start_viewer(const ViewerText& text, bool palette_argument, int argc, const 
     // A viewer without a palette reads none from the settings either.
     if (int code = get_view_settings(text.program, out.settings, argc == 3 || !palette_argument))
         return code;
-    if (!read_whole_file(out.name, out.bytes, text.max_bytes)) return report_missing(out.name);
+    if (!dos::read_whole_file(out.name, out.bytes, text.max_bytes)) return report_missing(out.name);
     return 0;
 }
 

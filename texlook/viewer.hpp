@@ -37,10 +37,6 @@ void load_palette(const texture::Palette& palette);
 // "NAME doesn't exist!" and the key wait; returns EXIT_MISSING.
 int report_missing(const std::string& name);
 
-// The whole of a file of at most max_bytes; false when it cannot be read.
-bool read_whole_file(const std::string& name, std::vector<std::uint8_t>& out,
-                     long max_bytes = 64L << 20);
-
 // The darkest and the brightest entries of the palette (the lowest index of
 // equals), for showing transparent pixels as a checker.
 void checker_colours(const texture::Palette& palette, int& dark, int& bright);

@@ -114,7 +114,7 @@ int levmap_main(int argc, const char* const* argv) {
     level::Lev lev = level::read_lev(bytes);
     level::Objects objects;
     const std::string o = objects_name(name);
-    if (dos::exists(o) && texlook::read_whole_file(o, bytes, kMaxLevelBytes))
+    if (dos::exists(o) && dos::read_whole_file(o, bytes, kMaxLevelBytes))
         objects = level::read_objects(bytes);
     bytes.clear();
     const std::string title = lev.name.empty() ? name : lev.name;

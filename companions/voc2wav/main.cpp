@@ -14,20 +14,6 @@ namespace {
 
 constexpr long kMaxInputBytes = 64L << 20;
 
-bool read_whole(const char* name, std::vector<std::uint8_t>& out) {
-    int h = dos::open(name, dos::RDONLY | dos::BINARY);
-    if (h < 0) return false;
-    long size = dos::filelength(h);
-    bool ok = size >= 0 && size <= kMaxInputBytes;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(size));
-        long got = size ? dos::read(h, out.data(), static_cast<unsigned long>(size)) : 0;
-        ok = got == size;
-    }
-    dos::close(h);
-    return ok;
-}
-
 // The WAV name: the sound's name with its extension replaced, in the case
 // of the extension it had.
 std::string wav_name(const std::string& voc) {
@@ -55,7 +41,7 @@ int main(int argc, char** argv) {
         return 10;
     }
     std::vector<std::uint8_t> file;
-    if (!read_whole(argv[1], file)) {
+    if (!dos::read_whole_file(argv[1], file, kMaxInputBytes)) {
         std::fprintf(stderr, "voc2wav: cannot read %s\n", argv[1]);
         return 20;
     }

@@ -24,19 +24,6 @@ constexpr long kMaxInputBytes = 64L << 20;
 constexpr int kPollMs = 100;
 constexpr int kBarWidth = 30;
 
-bool read_whole(const char* name, std::vector<std::uint8_t>& out) {
-    const int h = dos::open(name, dos::RDONLY | dos::BINARY);
-    if (h < 0) return false;
-    const long size = dos::filelength(h);
-    bool ok = size >= 0 && size <= kMaxInputBytes;
-    if (ok && size > 0) {
-        out.resize(static_cast<std::size_t>(size));
-        ok = dos::read(h, out.data(), static_cast<unsigned long>(size)) == size;
-    }
-    dos::close(h);
-    return ok;
-}
-
 void progress(double done_s, double total_s) {
     const int filled = total_s > 0 ? static_cast<int>(kBarWidth * done_s / total_s) : kBarWidth;
     std::string bar(static_cast<std::size_t>(filled), '#');
@@ -54,7 +41,7 @@ int main(int argc, char** argv) {
     }
     const std::string shown = dos::printable(argv[1]);
     std::vector<std::uint8_t> file;
-    if (!read_whole(argv[1], file)) {
+    if (!dos::read_whole_file(argv[1], file, kMaxInputBytes)) {
         std::fprintf(stderr, "vocplay: cannot read %s\n", shown.c_str());
         return 20;
     }

@@ -9,6 +9,7 @@
 // `X.COM` also find the host executable `X`.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -131,6 +132,10 @@ int discard(int handle);
 long filelength(int handle);
 
 // ---- Whole files ------------------------------------------------------------
+
+// The whole of a regular file of at most max_bytes bytes, read into out. False
+// (out empty) when it cannot be opened, is larger or cannot be read whole.
+bool read_whole_file(std::string_view name, std::vector<std::uint8_t>& out, long max_bytes);
 
 // 0 on success, -1 on failure, as the C library's remove and rename. remove
 // deletes files only; rename replaces an existing target in one step. The

@@ -166,6 +166,21 @@ long filelength(int handle) {
     return ::fstat(handle, &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+bool read_whole_file(std::string_view name, std::vector<std::uint8_t>& out, long max_bytes) {
+    out.clear();
+    const int h = open(name, RDONLY | BINARY);
+    if (h < 0) return false;
+    const long size = filelength(h);
+    bool ok = size >= 0 && size <= max_bytes;
+    if (ok && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = read(h, out.data(), static_cast<unsigned long>(size)) == size;
+    }
+    close(h);
+    if (!ok) out.clear();
+    return ok;
+}
+
 // DOS removes files only; a directory or the null device stays.
 int remove(std::string_view name) {
     detail::Resolved r = detail::resolve_full(name, false);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -100,6 +101,31 @@ TEST(Streams, ModesWithAndWithoutTextFlag) {
     EXPECT_EQ(test::read_file(name), "x\ny\n");  // written with LF
     EXPECT_EQ(dos::fopen((tmp / "missing.txt").string(), "rt"), nullptr);
     EXPECT_EQ(dos::fopen(name, nullptr), nullptr);
+}
+
+TEST(WholeFiles, ReadWithinTheBoundOnly) {
+    test::TempDir tmp;
+    test::write_file(tmp / "four", "abcd");
+    test::write_file(tmp / "five", "abcde");
+    test::write_file(tmp / "empty", "");
+    test::fs::create_directory(tmp / "dir");
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        bool read;
+        std::string bytes;
+    } cases[] = {
+        {"four", true, "abcd"},  // exactly the bound
+        {"five", false, ""},     // one byte over it
+        {"empty", true, ""},    {"missing", false, ""},
+        {"dir", false, ""},     {"fifo", false, ""},  // refused, not waited on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> out = {'x'};
+        EXPECT_EQ(dos::read_whole_file((tmp / c.name).string(), out, 4), c.read);
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.bytes);
+    }
 }
 
 TEST(Rename, ReplacesAnExistingTarget) {
