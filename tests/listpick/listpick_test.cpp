@@ -199,6 +199,27 @@ TEST(Listpick, TheChosenTextIsCutToTheBufferItIsTold) {
     }
 }
 
+TEST(Listpick, NoMemoryForTheItemsEndsTheProgramWithExitCodeOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs the address space it reserved";
+#else
+    // A million lines: an item block of 39 x 1000000 bytes, and more than the
+    // 8 MiB the picker is left.
+    test::TempDir dir;
+    test::write_file(dir / "list.$$$", std::string(1000000, '\n'));
+    auto r =
+        test::run({test::program("listpick_probe").string(), (dir / "list.$$$").string(), "Pick"},
+                  {.env = {{"BRELK_KEYS", "{Enter}"},
+                           {"BRELK_KEYS_FILE", std::nullopt},
+                           {"LISTPICK_PROBE_SPARE_MB", "8"}}});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.out.find("\n\nCannot allocate buffer for picklist (39000000). Aborting...\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("[]"), std::string::npos) << "the picker returned";
+#endif
+}
+
 TEST(Listpick, FewItemsShowOnlyTheItems) {
     std::string list = numbered(3);
     Pick p = pick(&list, "{End} {PgDn} {Down} {Down} {Down} {Enter}");
