@@ -1,3 +1,5 @@
+// The benchmark fixtures: archives, installations, palettes, pictures and
+// textures written from a seeded generator.
 #include "bench/fixtures.hpp"
 
 #include <algorithm>

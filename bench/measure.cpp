@@ -1,3 +1,4 @@
+// Timing repeated and paired runs of programs: medians and peak memory.
 #include "bench/measure.hpp"
 
 #include <unistd.h>

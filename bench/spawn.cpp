@@ -1,3 +1,4 @@
+// One measured run of a program: fork, exec with an argument vector, wait4.
 #include "bench/spawn.hpp"
 
 #include <fcntl.h>
