@@ -25,6 +25,9 @@ inline const std::string& scratch(const char* suffix) {
                 : (tmp && *tmp ? tmp : "/tmp");
         return dir + "/brelk-fuzz-" + std::to_string(getpid()) + suffix;
     }();
+    // Gone with the process when it ends normally.
+    static const bool removed_at_exit = std::atexit([] { ::unlink(path.c_str()); }) == 0;
+    (void)removed_at_exit;
     return path;
 }
 
