@@ -46,6 +46,25 @@ bool is_directory(std::string_view path);
 // empty when it is no directory.
 std::vector<std::string> list_dir(std::string_view path);
 
+// The regular files of a directory (a link to one counts; NUL, the null
+// device, does not), as list_dir gives its entries; the listing's own file
+// types spare a lookup of each.
+std::vector<std::string> list_regular_files(std::string_view path);
+
+// The files of one directory opened for reading one after another, the
+// directory resolved once: open(name, path, length) gives what
+// open(path, RDONLY) gives, path being the directory's path joined with
+// name, and the file's length. The name is tried as written first, as the
+// lookup itself does, so that only a name not there so goes through it.
+class DirectoryFiles {
+  public:
+    explicit DirectoryFiles(std::string_view dir);
+    int open(std::string_view name, std::string_view path, long& length) const;
+
+  private:
+    std::string host_;
+};
+
 // Makes drive `letter` current (either case). False when it is not mapped.
 bool set_drive(char letter);
 // The current drive letter in upper case, or 0 when the current directory
