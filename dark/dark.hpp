@@ -171,8 +171,11 @@ class ArchiveWriter {
     // callers check and upper-case it): as many bytes as its length when
     // it has one, else until it ends; fewer when it ends sooner. length
     // receives the entry's size. The data is gathered in 1 MiB before it is
-    // written.
-    bool add(std::string_view name, int source, std::int32_t& length);
+    // written. size: the source's length when the caller knows it (-1: it
+    // is asked for).
+    bool add(std::string_view name, int source, std::int32_t& length, long size = -1);
+    // Makes room for the directory's entries, when their count is known.
+    void reserve(std::size_t entries) { entries_.reserve(entries); }
     // Writes the directory and renames the temporary file into place.
     bool finish();
     // Removes the temporary file; the archive is not written.

@@ -71,7 +71,7 @@ bool ArchiveWriter::begin(std::string_view archive) {
     return true;
 }
 
-bool ArchiveWriter::add(std::string_view name, int source, std::int32_t& length) {
+bool ArchiveWriter::add(std::string_view name, int source, std::int32_t& length, long size) {
     length = 0;
     if (handle_ < 0) return fail("no archive is being written");
     if (name.empty() || name.size() >= static_cast<std::size_t>(GOB_NAME_SIZE))
@@ -82,7 +82,7 @@ bool ArchiveWriter::add(std::string_view name, int source, std::int32_t& length)
 
     // The file's length says where its data ends, so no read is spent on
     // finding the end; a source without a length is read until it ends.
-    const long size = dos::filelength(source);
+    if (size < 0) size = dos::filelength(source);
     long long total = 0;
     while (size <= 0 || total < size) {
         if (buffered_ == kBufferBytes && !flush()) return fail("cannot write " + archive_);
@@ -109,18 +109,22 @@ bool ArchiveWriter::finish() {
     if (end > kMaxOffset) return fail("the archive would pass 2 GiB");
     if (!flush()) return fail("cannot write " + archive_);
 
-    // The directory: MASTERN and the entries, in one piece after the data.
-    std::vector<unsigned char> index(4 + entries_.size() * GOB_INDEX_ENTRY_SIZE);
-    std::uint32_t n = static_cast<std::uint32_t>(entries_.size());
-    for (int i = 0; i < 4; ++i) index[i] = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    // The directory after the data: MASTERN and the entries, gathered in
+    // the buffer the data went through.
+    if (dos::lseek(handle_, offset_, SEEK_SET) != offset_) return fail("cannot write " + archive_);
+    const std::uint32_t n = static_cast<std::uint32_t>(entries_.size());
+    unsigned char* out = reinterpret_cast<unsigned char*>(buffer_.get());
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>((n >> (8 * i)) & 0xff);
+    buffered_ = 4;
+    for (const GOB_INDEX_ENTRY& entry : entries_) {
+        if (kBufferBytes - buffered_ < GOB_INDEX_ENTRY_SIZE && !flush())
+            return fail("cannot write " + archive_);
         unsigned char bytes[GOB_INDEX_ENTRY_SIZE];
-        encode(entries_[i], bytes);
-        std::memcpy(index.data() + 4 + i * GOB_INDEX_ENTRY_SIZE, bytes, sizeof bytes);
+        encode(entry, bytes);
+        std::memcpy(out + buffered_, bytes, sizeof bytes);
+        buffered_ += sizeof bytes;
     }
-    if (dos::lseek(handle_, offset_, SEEK_SET) != offset_ ||
-        !write_all(handle_, index.data(), index.size()))
-        return fail("cannot write " + archive_);
+    if (!flush()) return fail("cannot write " + archive_);
 
     GOB_BEGIN begin{GOB_MAGIC, offset_};
     unsigned char head[GOB_BEGIN_SIZE];
