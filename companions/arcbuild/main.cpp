@@ -7,9 +7,11 @@
 // archive is written; a name listed twice keeps its first place only.
 // Exit codes: 0 built, 1 usage, 2 the list cannot be read or holds a bad
 // name, 3 a file is missing, 4 the archive cannot be written.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,38 @@ std::string trim(const char* s) {
     return start == std::string::npos ? std::string() : out.substr(start);
 }
 
+// A line of the list that names no entry, kept for its message.
+struct BadLine {
+    int number;
+    std::string text;  // escaped
+};
+
+void report_bad(const BadLine& bad) {
+    std::printf("line %d: \"%s\" is not a DOS 8.3 file name\n", bad.number, bad.text.c_str());
+    std::fprintf(stderr, "arcbuild: line %d: \"%s\" is not a DOS 8.3 file name\n", bad.number,
+                 bad.text.c_str());
+}
+
+// Which names come again after an earlier line: found by sorting their
+// places, so that a long list takes little memory and n log n time.
+std::vector<bool> listed_again(const std::vector<std::string>& names) {
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = names[a].compare(names[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<bool> again(names.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (names[order[k]] == names[order[k - 1]]) again[order[k]] = true;
+    return again;
+}
+
 // Reads the list; false when it holds a name that cannot become an entry.
+// The messages come in the order of the lines.
 bool read_list(std::FILE* in, std::vector<std::string>& names) {
-    bool ok = true;
-    std::set<std::string> seen;
+    std::vector<BadLine> bad;
+    std::vector<int> numbers;  // the line of each name
     char buf[kLineSize];
     int number = 0;
     while (dos::fgets(buf, sizeof buf, in)) {
@@ -61,22 +91,28 @@ bool read_list(std::FILE* in, std::vector<std::string>& names) {
         std::string name = trim(buf);
         if (name.empty() && whole) continue;
         if (!whole || !dark::is_plain_name(name) || !dark::is_dos_83_name(name)) {
-            std::printf("line %d: \"%s\" is not a DOS 8.3 file name\n", number,
-                        dark::escape_name(name).c_str());
-            std::fprintf(stderr, "arcbuild: line %d: \"%s\" is not a DOS 8.3 file name\n", number,
-                         dark::escape_name(name).c_str());
-            ok = false;
+            bad.push_back({number, dark::escape_name(name)});
             continue;
         }
-        name = dark::upper_name(name);
-        if (!seen.insert(name).second) {
-            std::printf("line %d: %s listed again, left out\n", number,
-                        dos::printable(name).c_str());
-            continue;
-        }
-        names.push_back(name);
+        names.push_back(dark::upper_name(name));
+        numbers.push_back(number);
     }
-    return ok;
+    const std::vector<bool> again = listed_again(names);
+    std::size_t kept = 0, next_bad = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        while (next_bad < bad.size() && bad[next_bad].number < numbers[i])
+            report_bad(bad[next_bad++]);
+        if (again[i]) {
+            std::printf("line %d: %s listed again, left out\n", numbers[i],
+                        dos::printable(names[i]).c_str());
+            continue;
+        }
+        if (kept != i) names[kept] = std::move(names[i]);
+        ++kept;
+    }
+    while (next_bad < bad.size()) report_bad(bad[next_bad++]);
+    names.resize(kept);
+    return bad.empty();
 }
 
 // The list's names read; false, after its messages, when the list cannot be
@@ -93,17 +129,18 @@ bool read_list_file(const std::string& list, std::vector<std::string>& names) {
     return listed;
 }
 
-// One pass over the files, each added to the archive in list order. The
-// report lines wait until every file was found: a missing one is reported,
-// the archive being written through its temporary file is abandoned, and the
-// rest are only looked for. False when a file is missing.
+// One pass over the files, each added to the archive in list order, its
+// length kept for the report lines, which wait until every file was found: a missing one is
+// reported, the archive being written through its temporary file is abandoned, and the rest are
+// only looked for. False when a file is missing.
 bool add_files(dark::ArchiveWriter& writer, bool& writing, const std::string& dir,
-               const std::vector<std::string>& names, std::vector<std::string>& report) {
+               const std::vector<std::string>& names, std::vector<std::int32_t>& lengths) {
     bool all = true;
-    report.reserve(names.size());
+    lengths.reserve(names.size());
+    const dos::DirectoryFiles files(dir);
     for (const std::string& name : names) {
-        const std::string file = dir + "\\" + name;
-        int h = dark::is_regular_file(file) ? dos::open(file, dos::RDONLY | dos::BINARY) : -1;
+        long size = -1;
+        int h = files.open(name, dir + "\\" + name, size);
         if (h < 0) {
             std::printf("%-12s missing\n", name.c_str());
             std::fprintf(stderr, "arcbuild: %s\\%s is missing\n", dos::printable(dir).c_str(),
@@ -114,13 +151,8 @@ bool add_files(dark::ArchiveWriter& writer, bool& writing, const std::string& di
         }
         if (all && writing) {
             std::int32_t length = 0;
-            writing = writer.add(name, h, length);
-            if (writing) {
-                char line[64];
-                std::snprintf(line, sizeof line, "%-12s %10ld bytes\n", name.c_str(),
-                              static_cast<long>(length));
-                report.emplace_back(line);
-            }
+            writing = writer.add(name, h, length, size);
+            if (writing) lengths.push_back(length);
         }
         dos::close(h);
     }
@@ -138,12 +170,14 @@ int build(const std::string& archive, const std::string& dir,
     }
     dark::ArchiveWriter writer;
     bool writing = writer.begin(archive);
-    std::vector<std::string> report;
-    if (!add_files(writer, writing, dir, names, report)) {
+    if (writing) writer.reserve(names.size());
+    std::vector<std::int32_t> lengths;  // of the entries added, in list order
+    if (!add_files(writer, writing, dir, names, lengths)) {
         std::printf("No archive written.\n");
         return 3;
     }
-    for (const std::string& line : report) std::fputs(line.c_str(), stdout);
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        std::printf("%-12s %10ld bytes\n", names[i].c_str(), static_cast<long>(lengths[i]));
     if (writing) writing = writer.finish();
     if (!writing) {
         std::fprintf(stderr, "arcbuild: %s\n", writer.error().c_str());

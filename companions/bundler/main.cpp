@@ -5,6 +5,7 @@
 // Exit codes: 0 packed, 1 usage, 2 DIR cannot be read, 3 a file name does
 // not fit, 4 the archive cannot be written.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,10 +17,19 @@
 
 namespace {
 
-struct Member {
-    std::string name;  // the entry name, upper case
-    std::string path;  // the file
-};
+// A file's entry name is its name in upper case, as DOS holds it; files are
+// ordered and told apart by it without making it.
+unsigned char upper(char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+bool entry_less(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return upper(x) < upper(y); });
+}
+bool same_entry(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return upper(x) == upper(y); });
+}
 
 }  // namespace
 
@@ -36,25 +46,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path host = dos::resolve(source);
-    std::vector<Member> members;
+    // Directories, pipes and devices are left out.
+    const std::vector<std::string> files = dos::list_regular_files(source);
+    std::vector<std::uint32_t> members;  // places in files, in entry-name order
     bool fits = true;
-    for (const std::string& file : dos::list_dir(source)) {
-        std::string path = (host / file).string();
-        if (!dark::is_regular_file(path)) continue;  // directories, pipes, devices
-        if (!dark::is_plain_name(file) || !dark::is_dos_83_name(file)) {
+    for (std::uint32_t i = 0; i < files.size(); ++i) {
+        if (!dark::is_plain_name(files[i]) || !dark::is_dos_83_name(files[i])) {
             std::fprintf(stderr, "bundler: \"%s\" does not fit a DOS 8.3 name\n",
-                         dark::escape_name(file).c_str());
+                         dark::escape_name(files[i]).c_str());
             fits = false;
             continue;
         }
-        members.push_back({dark::upper_name(file), path});
+        members.push_back(i);
     }
     std::sort(members.begin(), members.end(),
-              [](const Member& a, const Member& b) { return a.name < b.name; });
+              [&](std::uint32_t a, std::uint32_t b) { return entry_less(files[a], files[b]); });
     for (std::size_t i = 1; i < members.size(); ++i) {
-        if (members[i].name != members[i - 1].name) continue;
+        if (!same_entry(files[members[i]], files[members[i - 1]])) continue;
         std::fprintf(stderr, "bundler: two files give the entry name %s\n",
-                     members[i].name.c_str());
+                     dark::upper_name(files[members[i]]).c_str());
         fits = false;
     }
     if (!fits) {
@@ -64,19 +74,24 @@ int main(int argc, char** argv) {
 
     dark::ArchiveWriter writer;
     bool ok = writer.begin(archive);
+    if (ok) writer.reserve(members.size());
+    const dos::DirectoryFiles directory(source);
     for (std::size_t i = 0; ok && i < members.size(); ++i) {
-        int h = dos::open(members[i].path, dos::RDONLY | dos::BINARY);
+        const std::string& file = files[members[i]];
+        const std::string path = (host / file).string();
+        long size = -1;
+        int h = directory.open(file, path, size);
         if (h < 0) {
             writer.abandon();
             std::fprintf(stderr, "bundler: cannot open %s\nbundler: no archive written\n",
-                         members[i].path.c_str());
+                         path.c_str());
             return 4;
         }
+        const std::string name = dark::upper_name(file);
         std::int32_t length = 0;
-        ok = writer.add(members[i].name, h, length);
+        ok = writer.add(name, h, length, size);
         dos::close(h);
-        if (ok)
-            std::printf("%-12s %10ld bytes\n", members[i].name.c_str(), static_cast<long>(length));
+        if (ok) std::printf("%-12s %10ld bytes\n", name.c_str(), static_cast<long>(length));
     }
     if (ok) ok = writer.finish();
     if (!ok) {

@@ -1,10 +1,14 @@
 // arcbuild's report: every missing file named, in list order, wherever it
 // stands in the list, and then no archive at all, the earlier one kept; a
-// whole list reported entry by entry and then the total.
+// whole list reported entry by entry and then the total; the messages on
+// the list in line order; the files found as DOS finds them by arcbuild and
+// bundler alike.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -91,6 +95,66 @@ TEST(Arcbuild, WholeListReportedEntryByEntryThenTheTotal) {
         EXPECT_EQ(entries[i].name, "F" + std::to_string(i) + ".DAT");
         EXPECT_EQ(std::string(entries[i].data.begin(), entries[i].data.end()), data[i]) << i;
     }
+}
+
+TEST(Arcbuild, ListMessagesComeInTheOrderOfTheLines) {
+    test::TempDir dir;
+    test::write_file(dir / "gobdata" / "dark.goM",
+                     "A.TXT\nbad name!\na.txt\nB.TXT\n" + std::string(300, 'X') + "\nA.TXT\n");
+    test::write_file(dir / "gobdata" / "dark.goX" / "A.TXT", "aa");
+    auto r = tool("arcbuild", {"gobdata\\dark.goM"}, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_EQ(gobtest::lines(r.out),
+              (std::vector<std::string>{
+                  "line 2: \"bad name!\" is not a DOS 8.3 file name",
+                  "line 3: A.TXT listed again, left out",
+                  "line 5: \"" + std::string(255, 'X') + "\" is not a DOS 8.3 file name",
+                  "line 6: A.TXT listed again, left out", "No archive written."}));
+    EXPECT_EQ(gobtest::lines(r.err).size(), 2u) << r.err;
+}
+
+// The files are found as DOS finds them (without regard to case, through a
+// link); a pipe, the name NUL, a dangling link and a directory are no files,
+// and none of them makes a tool wait.
+TEST(ArchiveTools, FilesFoundAsDosFindsThemSpecialOnesLeftOut) {
+    test::TempDir dir;
+    const test::fs::path gox = dir / "gobdata" / "dark.goX";
+    test::write_file(gox / "A.TXT", "aa");
+    test::write_file(gox / "lower.txt", "low");
+    test::write_file(gox / "NUL", "n");
+    test::fs::create_symlink("A.TXT", gox / "LINK.TXT");
+    test::fs::create_symlink("nowhere", gox / "DANG");
+    test::fs::create_directory(gox / "SUB");
+    ASSERT_EQ(::mkfifo((gox / "PIPE").c_str(), 0600), 0);
+
+    test::write_file(dir / "gobdata" / "dark.goM", "LOWER.TXT\nPIPE\nNUL\nDANG\nSUB\nLINK.TXT\n");
+    auto r = tool("arcbuild", {"gobdata\\dark.goM"}, dir.path());
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    for (const char* name : {"PIPE ", "NUL ", "DANG ", "SUB "})
+        EXPECT_NE(
+            r.out.find(std::string(name) + std::string(12 - std::strlen(name), ' ') + " missing"),
+            std::string::npos)
+            << name << r.out;
+    EXPECT_EQ(r.out.find("LOWER.TXT    missing"), std::string::npos) << r.out;
+
+    const auto entries_of = [](const test::fs::path& archive) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : test::read_gob(test::read_bytes(archive)))
+            out.emplace_back(e.name, std::string(e.data.begin(), e.data.end()));
+        return out;
+    };
+    test::write_file(dir / "gobdata" / "dark.goM", "LOWER.TXT\nLINK.TXT\nA.TXT\n");
+    r = tool("arcbuild", {"gobdata\\dark.goM"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(entries_of(dir / "gobdata" / "DARK.GOB"),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"LOWER.TXT", "low"}, {"LINK.TXT", "aa"}, {"A.TXT", "aa"}}));
+
+    r = tool("bundler", {gox.string(), "all.gob"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(entries_of(dir / "all.gob"),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"A.TXT", "aa"}, {"LINK.TXT", "aa"}, {"LOWER.TXT", "low"}}));
 }
 
 }  // namespace
