@@ -39,6 +39,23 @@ std::ofstream open_out(const fs::path& path) {
     return out;
 }
 
+// A bottom-up BMP of offset + data bytes, its file header and 40-byte info
+// header filled in, the pixel data of `data` bytes at offset.
+std::vector<std::uint8_t> bmp_bytes(int width, int height, int bits, std::uint32_t offset,
+                                    std::uint32_t data) {
+    std::vector<std::uint8_t> b(offset + data);
+    b[0] = 'B', b[1] = 'M';
+    put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    put32(b, 10, offset);
+    put32(b, 14, 40);
+    put32(b, 18, static_cast<std::uint32_t>(width));
+    put32(b, 22, static_cast<std::uint32_t>(height));
+    put16(b, 26, 1);
+    put16(b, 28, static_cast<std::uint32_t>(bits));
+    put32(b, 34, data);
+    return b;
+}
+
 void check(std::ofstream& out, const fs::path& path) {
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + path.string());
@@ -123,16 +140,7 @@ void write_text(const fs::path& path, const std::string& text) {
 void write_bmp8(const fs::path& path, int width, int height, unsigned seed) {
     int pad = (4 - width % 4) % 4;
     std::uint32_t data = static_cast<std::uint32_t>((width + pad) * height);
-    std::vector<std::uint8_t> b(1078 + data);
-    b[0] = 'B', b[1] = 'M';
-    put32(b, 2, static_cast<std::uint32_t>(b.size()));
-    put32(b, 10, 1078);
-    put32(b, 14, 40);
-    put32(b, 18, static_cast<std::uint32_t>(width));
-    put32(b, 22, static_cast<std::uint32_t>(height));
-    put16(b, 26, 1);
-    put16(b, 28, 8);
-    put32(b, 34, data);
+    std::vector<std::uint8_t> b = bmp_bytes(width, height, 8, 1078, data);
     put32(b, 46, 256);
     Noise noise(seed);
     for (int i = 0; i < 256; ++i)
@@ -148,16 +156,7 @@ void write_bmp8(const fs::path& path, int width, int height, unsigned seed) {
 void write_photo_bmp(const fs::path& path, int width, int height, unsigned seed) {
     const int stride = (width * 3 + 3) / 4 * 4;
     const std::uint32_t data = static_cast<std::uint32_t>(stride * height);
-    std::vector<std::uint8_t> b(54 + data);
-    b[0] = 'B', b[1] = 'M';
-    put32(b, 2, static_cast<std::uint32_t>(b.size()));
-    put32(b, 10, 54);
-    put32(b, 14, 40);
-    put32(b, 18, static_cast<std::uint32_t>(width));
-    put32(b, 22, static_cast<std::uint32_t>(height));
-    put16(b, 26, 1);
-    put16(b, 28, 24);
-    put32(b, 34, data);
+    std::vector<std::uint8_t> b = bmp_bytes(width, height, 24, 54, data);
     Noise noise(seed);
     auto unit = [&] { return (noise.next() % 10000) / 10000.0; };
     // Per component four waves: frequencies across and down, phase, height.
@@ -182,16 +181,7 @@ void write_photo_bmp(const fs::path& path, int width, int height, unsigned seed)
 void write_palette_bmp(const fs::path& path, const std::vector<std::uint8_t>& palette) {
     const int w = 16, h = 16;
     std::uint32_t data = static_cast<std::uint32_t>(w * 3 * h);  // rows of 48 bytes need no pad
-    std::vector<std::uint8_t> b(54 + data);
-    b[0] = 'B', b[1] = 'M';
-    put32(b, 2, static_cast<std::uint32_t>(b.size()));
-    put32(b, 10, 54);
-    put32(b, 14, 40);
-    put32(b, 18, w);
-    put32(b, 22, h);
-    put16(b, 26, 1);
-    put16(b, 28, 24);
-    put32(b, 34, data);
+    std::vector<std::uint8_t> b = bmp_bytes(w, h, 24, 54, data);
     for (int i = 0; i < 256; ++i) {
         std::size_t p = 54 + 3 * static_cast<std::size_t>(i);
         b[p] = static_cast<std::uint8_t>(palette[3 * i + 2] * 4);

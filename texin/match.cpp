@@ -82,11 +82,13 @@ namespace {
 
 constexpr int CELL = 4;           // 6-bit levels a cell spans
 constexpr int CELLS = 64 / CELL;  // cells a component
+constexpr int BLOCK = 16;         // levels a block of cells spans
+constexpr int BLOCKS = 64 / BLOCK;
 
 // Adds the weighted squares of the nearest and the farthest gap between p
-// and the levels lo to lo + CELL - 1.
-void gaps(long long p, long long lo, long long w, long long& near, long long& far) {
-    const long long hi = lo + CELL - 1;
+// and the levels lo to lo + span - 1.
+void gaps(long long p, long long lo, long long span, long long w, long long& near, long long& far) {
+    const long long hi = lo + span - 1;
     const long long n = p < lo ? lo - p : p > hi ? p - hi : 0;
     const long long f = std::max(std::llabs(p - lo), std::llabs(p - hi));
     near += w * n * n;
@@ -131,24 +133,47 @@ void first_nearest(const std::int32_t* red, const std::int32_t* green, const std
     for (int i = 0; i < CELL * CELL * CELL; ++i) found[i] = static_cast<std::uint8_t>(which[i]);
 }
 
-// The entries that can be nearest to a colour of a cell, from the gaps of
-// each entry to the cell by component; S holds a sum of three gaps.
-// Entries left out are farther from every colour of the cell than the
-// bound, which one entry reaches from all of them.
+// Of the entries from[0..count), those that can be nearest to a colour of
+// a span of the colour space, from the gaps of each entry to the span by
+// component; S holds a sum of three gaps. Entries left out are farther
+// from every colour of the span than the bound, which one entry reaches
+// from all of them.
 template <typename S>
-int prune(const std::int32_t* const* n, const std::int32_t* const* f, std::uint8_t* list) {
+int prune(const std::int32_t* const* n, const std::int32_t* const* f, const std::uint8_t* from,
+          int count, std::uint8_t* list) {
     S bound = std::numeric_limits<S>::max();
-    for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
+    for (int i = 0; i < count; ++i) {
+        const int j = from[i];
         const S far = S{f[0][j]} + f[1][j] + f[2][j];
         bound = far < bound ? far : bound;
     }
-    int count = 0;
+    int kept = 0;
     // Every entry is written, the next one over it unless it is kept.
-    for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
-        list[count] = static_cast<std::uint8_t>(j);
-        count += S{n[0][j]} + n[1][j] + n[2][j] <= bound;
+    for (int i = 0; i < count; ++i) {
+        const int j = from[i];
+        list[kept] = static_cast<std::uint8_t>(j);
+        kept += S{n[0][j]} + n[1][j] + n[2][j] <= bound;
     }
-    return count;
+    return kept;
+}
+
+// The gaps of every entry to every span of `span` levels, by component.
+void fill_gaps(const std::int32_t* const* values, const Weights& w, int span,
+               std::vector<std::int32_t>& near, std::vector<std::int32_t>& far) {
+    const int spans = 64 / span;
+    near.resize(3 * spans * texture::PAL_ENTRIES);
+    far.resize(near.size());
+    const long long weights[3] = {w.red, w.green, w.blue};
+    for (int k = 0; k < 3; ++k)
+        for (int at = 0; at < spans; ++at)
+            for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
+                long long n = 0, f = 0;
+                gaps(values[k][j], at * span, span, weights[k], n, f);
+                const std::size_t i = (k * spans + at) * texture::PAL_ENTRIES + j;
+                // A gap of 255 at the largest weight still fits 32 bits.
+                near[i] = static_cast<std::int32_t>(n);
+                far[i] = static_cast<std::int32_t>(f);
+            }
 }
 
 }  // namespace
@@ -164,36 +189,45 @@ ColourMatcher::ColourMatcher(const texture::Palette& pal, const Weights& w)
     }
     by_bounds_ = w.red >= 0 && w.green >= 0 && w.blue >= 0;
     if (!by_bounds_) return;
-    near_.resize(3 * CELLS * texture::PAL_ENTRIES);
-    far_.resize(near_.size());
     const std::int32_t* values[3] = {red_.data(), green_.data(), blue_.data()};
-    const long long weights[3] = {w_.red, w_.green, w_.blue};
-    for (int k = 0; k < 3; ++k)
-        for (int at = 0; at < CELLS; ++at)
-            for (int j = 0; j < texture::PAL_ENTRIES; ++j) {
-                long long n = 0, f = 0;
-                gaps(values[k][j], at * CELL, weights[k], n, f);
-                const std::size_t i = (k * CELLS + at) * texture::PAL_ENTRIES + j;
-                // A gap of 255 at the largest weight still fits 32 bits.
-                near_[i] = static_cast<std::int32_t>(n);
-                far_[i] = static_cast<std::int32_t>(f);
-            }
+    fill_gaps(values, w_, CELL, near_, far_);
+    fill_gaps(values, w_, BLOCK, block_near_, block_far_);
+    block_lists_.resize(BLOCKS * BLOCKS * BLOCKS * texture::PAL_ENTRIES);
+    block_counts_.assign(BLOCKS * BLOCKS * BLOCKS, -1);
 }
 
 int ColourMatcher::cell_candidates(unsigned c, std::uint8_t* list) {
-    int count = 0;
+    std::uint8_t all[texture::PAL_ENTRIES];
+    for (int j = 0; j < texture::PAL_ENTRIES; ++j) all[j] = static_cast<std::uint8_t>(j);
     if (!by_bounds_) {
-        for (int j = 0; j < texture::PAL_ENTRIES; ++j) list[count++] = static_cast<std::uint8_t>(j);
-        return count;
+        std::memcpy(list, all, sizeof all);
+        return texture::PAL_ENTRIES;
     }
+    auto pruned = [&](const std::vector<std::int32_t>& near, const std::vector<std::int32_t>& far,
+                      const unsigned* at, int spans, const std::uint8_t* from, int count,
+                      std::uint8_t* to) {
+        const std::int32_t* n[3];
+        const std::int32_t* f[3];
+        for (int k = 0; k < 3; ++k) {
+            n[k] = &near[(k * spans + at[k]) * texture::PAL_ENTRIES];
+            f[k] = &far[(k * spans + at[k]) * texture::PAL_ENTRIES];
+        }
+        return narrow_ ? prune<std::int32_t>(n, f, from, count, to)
+                       : prune<std::int64_t>(n, f, from, count, to);
+    };
+    // The cell's entries are among those of its block of 4 x 4 x 4 cells:
+    // an entry nearest to a colour of the cell is nearest to one of the
+    // block, and the cell's bound taken over the block's entries alone is
+    // no tighter than over all.
     const unsigned at[3] = {c / (CELLS * CELLS), c / CELLS % CELLS, c % CELLS};
-    const std::int32_t* n[3];
-    const std::int32_t* f[3];
-    for (int k = 0; k < 3; ++k) {
-        n[k] = &near_[(k * CELLS + at[k]) * texture::PAL_ENTRIES];
-        f[k] = &far_[(k * CELLS + at[k]) * texture::PAL_ENTRIES];
-    }
-    return narrow_ ? prune<std::int32_t>(n, f, list) : prune<std::int64_t>(n, f, list);
+    const unsigned block_at[3] = {at[0] / (BLOCK / CELL), at[1] / (BLOCK / CELL),
+                                  at[2] / (BLOCK / CELL)};
+    const unsigned block = (block_at[0] * BLOCKS + block_at[1]) * BLOCKS + block_at[2];
+    std::uint8_t* block_list = &block_lists_[block * texture::PAL_ENTRIES];
+    if (block_counts_[block] < 0)
+        block_counts_[block] = pruned(block_near_, block_far_, block_at, BLOCKS, all,
+                                      texture::PAL_ENTRIES, block_list);
+    return pruned(near_, far_, at, CELLS, block_list, block_counts_[block], list);
 }
 
 void ColourMatcher::fill_cell(unsigned c) {

@@ -73,6 +73,12 @@ class ColourMatcher {
     // Per component, cell position and entry: the weighted squares of the
     // nearest and farthest gap between the entry and the cell.
     std::vector<std::int32_t> near_, far_;
+    // The same for blocks of 4 x 4 x 4 cells, and each block's entries
+    // that can be nearest to one of its colours (a count of -1 until
+    // listed), from which its cells' are chosen.
+    std::vector<std::int32_t> block_near_, block_far_;
+    std::vector<std::uint8_t> block_lists_;
+    std::vector<int> block_counts_;
     // One entry a 6-bit colour, cell by cell (so that near colours lie
     // close together), valid where the cell is ready.
     std::vector<std::uint8_t> cache_;
