@@ -31,23 +31,6 @@ int make_screen() {
     return fd;
 }
 
-bool send_with_fd(int socket, const Message& m, int fd) {
-    iovec io{const_cast<Message*>(&m), kMessageSize};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-    return ::sendmsg(socket, &msg, MSG_DONTWAIT | MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(kMessageSize);
-}
-
 }  // namespace
 
 Host::~Host() {
@@ -125,7 +108,7 @@ bool Host::admit(int fd) {
     void* memory = ::mmap(nullptr, kScreenBytes, PROT_READ, MAP_SHARED, screen, 0);
     Message hello{static_cast<std::uint32_t>(Kind::hello), static_cast<std::int32_t>(kVersion), 0,
                   0};
-    bool sent = memory != MAP_FAILED && send_with_fd(fd, hello, screen);
+    bool sent = memory != MAP_FAILED && send_with_fds(fd, hello, &screen, 1);
     ::close(screen);
     if (!sent) {
         if (memory != MAP_FAILED) ::munmap(memory, kScreenBytes);

@@ -53,6 +53,10 @@ static_assert(kMessageSize == 16);
 // or for a mode that does not fit the shared screen.
 bool decode(const void* bytes, std::size_t size, Message& out);
 
+// Sends m with count descriptors (SCM_RIGHTS), never waiting; false when
+// the whole message did not go.
+bool send_with_fds(int socket, const Message& m, const int* fds, std::size_t count);
+
 // Only a peer of the same user may share the window.
 bool peer_allowed(uid_t peer, uid_t self);
 

@@ -235,21 +235,8 @@ TEST_F(Share, DescriptorsAPeerSendsAreNotKept) {
     ASSERT_GE(fd, 0);
     while (host_.view() == nullptr) host_.serve();
     const int before = open_fds();
-    Message m = msg(Kind::frame);
-    iovec io{&m, sizeof m};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 3)] = {};
-    msghdr h{};
-    h.msg_iov = &io;
-    h.msg_iovlen = 1;
-    h.msg_control = control;
-    h.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&h);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int) * 3);
-    int fds[3] = {0, 1, 2};
-    std::memcpy(CMSG_DATA(c), fds, sizeof fds);
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(sendmsg(fd, &h, 0), static_cast<ssize_t>(sizeof m));
+    const int fds[3] = {0, 1, 2};
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(share::send_with_fds(fd, msg(Kind::frame), fds, 3));
     // A frame without a mode shows nothing; once the host has read them all
     // (the socket then reads empty), the descriptors are not the host's.
     ASSERT_EQ(shutdown(fd, SHUT_WR), 0);

@@ -315,7 +315,14 @@ class SharedWindow : public BrelkWindow {
         fs::permissions(in_.root() / "run", fs::perms::owner_all);
     }
 
-    void start_shared() { start("", {{"XDG_RUNTIME_DIR", (in_.root() / "run").string()}}); }
+    // Starts brelk and goes to the BM menu, whose screenshot is bm_menu_.
+    void start_in_bm_menu() {
+        start("", {{"XDG_RUNTIME_DIR", (in_.root() / "run").string()}});
+        ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(key("v"));
+        ASSERT_NO_FATAL_FAILURE(key("b"));
+        bm_menu_ = last_shot();
+    }
 
     fs::path last_shot() const { return test::screenshots(in_.root() / "shots").back(); }
 
@@ -347,7 +354,7 @@ class SharedWindow : public BrelkWindow {
 
     // From the BM menu: [V], Enter on the texture; TEXLOOK shows it in
     // BRELK's window, the one window there is; Esc and Esc again: the menu.
-    void view_texture(const fs::path& bm_menu) {
+    void view_texture() {
         ASSERT_NO_FATAL_FAILURE(key("v"));
         ASSERT_NO_FATAL_FAILURE(key("Return"));
         const fs::path shot = last_shot();
@@ -359,33 +366,27 @@ class SharedWindow : public BrelkWindow {
         ASSERT_NO_FATAL_FAILURE(key("Escape"));  // TEXLOOK ends: the picker again
         ASSERT_NE(last_shot().filename().string().find("-brelk.png"), std::string::npos);
         ASSERT_NO_FATAL_FAILURE(key("Escape"));
-        ASSERT_TRUE(window_shows(bm_menu));
+        ASSERT_TRUE(window_shows(bm_menu_));
         ASSERT_EQ(windows(), 1);
     }
+
+    fs::path bm_menu_;
 };
 
 TEST_F(SharedWindow, TheTextureShowsInBrelksWindow) {
-    start_shared();
-    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(key("v"));
-    ASSERT_NO_FATAL_FAILURE(key("b"));
-    const fs::path bm_menu = last_shot();
-    ASSERT_NO_FATAL_FAILURE(view_texture(bm_menu));
+    ASSERT_NO_FATAL_FAILURE(start_in_bm_menu());
+    ASSERT_NO_FATAL_FAILURE(view_texture());
     EXPECT_EQ(end(), 0) << output();
     EXPECT_TRUE(fs::is_empty(in_.root() / "run"));
 }
 
 TEST_F(SharedWindow, FiftyRoundTripsThroughTheShellAndAViewer) {
-    start_shared();
-    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
-    ASSERT_NO_FATAL_FAILURE(key("v"));
-    ASSERT_NO_FATAL_FAILURE(key("b"));
-    const fs::path bm_menu = last_shot();
+    ASSERT_NO_FATAL_FAILURE(start_in_bm_menu());
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NO_FATAL_FAILURE(key("z"));
         ASSERT_EQ(windows(), 1);
-        ASSERT_NO_FATAL_FAILURE(view_texture(bm_menu));
+        ASSERT_NO_FATAL_FAILURE(view_texture());
         ASSERT_EQ(x_->window_id("^BRELK$"), id_);
     }
     EXPECT_EQ(end(), 0) << output();
