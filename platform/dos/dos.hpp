@@ -147,6 +147,33 @@ long lseek(int handle, long offset, int whence);
 int close(int handle);
 // Closes a handle without replacing the file (TRUNC: the old file stays).
 int discard(int handle);
+
+// Many files created one after another in one directory, as an extraction
+// makes them: the directory is opened once and read once, at the first name,
+// for the names that differ in case alone; each file goes through the one
+// writer as open(name, WRONLY | CREAT | TRUNC) would write it, with fewer
+// system calls: written without a name where the file system allows it and
+// linked in place by close when whole, or renamed over the file of that name
+// when there is one; discard drops it. Like the lookups of one command line,
+// the reading is not checked again: a name that another process creates
+// meanwhile in another case alone gets a file beside it; none is lost.
+class OutputDirectory {
+  public:
+    // `dir`: a DOS- or host-form directory, "" the current one.
+    explicit OutputDirectory(std::string_view dir = "");
+    ~OutputDirectory();
+    OutputDirectory(const OutputDirectory&) = delete;
+    OutputDirectory& operator=(const OutputDirectory&) = delete;
+    // A handle for writing `name` (one part, no separator) there, a file of
+    // the name in another case taking its place; -1 with errno set (EISDIR
+    // for a directory of the name). Closed by close or discard, also after
+    // the directory's object is gone.
+    int create(std::string_view name);
+
+  private:
+    struct State;
+    State* state_;
+};
 // The file's length in bytes, or -1.
 long filelength(int handle);
 

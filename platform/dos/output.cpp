@@ -3,15 +3,21 @@
 // files. See output.hpp.
 #include "platform/dos/output.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/dos/dos.hpp"
+#include "platform/dos/folded_names.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos::detail {
@@ -32,7 +38,17 @@ struct Pending {
     bool exclusive = false;
     bool failed = false;
     pid_t owner = 0;
+    // Of an OutputDirectory: its handle of the directory, kept open by it
+    // (dir is not closed here); the file may have no name yet (unnamed), and
+    // a file of the target's name was there when it was opened (replacing).
+    std::shared_ptr<const int> shared_dir;
+    bool unnamed = false;
+    bool replacing = false;
 };
+
+void close_dir(const Pending& p) {
+    if (!p.shared_dir) ::close(p.dir);
+}
 
 bool current_directory(dev_t& dev, ino_t& ino) {
     struct stat st;
@@ -69,7 +85,7 @@ void remove_unfinished() {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (auto& [fd, p] : r.pending)
-        if (p.owner == ::getpid()) ::unlinkat(p.dir, p.temp_name.c_str(), 0);
+        if (!p.unnamed && p.owner == ::getpid()) ::unlinkat(p.dir, p.temp_name.c_str(), 0);
 }
 
 void add_pending(int fd, Pending p) {
@@ -93,12 +109,98 @@ bool take_pending(int fd, Pending& out) {
 // Removes the temporary file and closes the directory handle.
 void remove_temporary(const Pending& p) {
     int saved = errno;
-    const bool listed = listings_apply(p);
-    if (listed) before_change(p.temp);
-    ::unlinkat(p.dir, p.temp_name.c_str(), 0);
-    if (listed) after_hidden_change(p.temp);
-    ::close(p.dir);
+    if (!p.unnamed) {
+        const bool listed = !p.shared_dir && listings_apply(p);
+        if (listed) before_change(p.temp);
+        ::unlinkat(p.dir, p.temp_name.c_str(), 0);
+        if (listed) after_hidden_change(p.temp);
+    }
+    close_dir(p);
     errno = saved;
+}
+
+// Links the file without a name of handle fd as `name` in dir: through the
+// handle itself where the kernel allows that, else through /proc.
+int link_unnamed(int fd, int dir, const char* name) {
+    static std::atomic<bool> by_handle{true};
+    if (by_handle.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return -1;
+        by_handle.store(false, std::memory_order_relaxed);
+    }
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW);
+}
+
+// Before the new file takes the place of p's target: false (errno set) when
+// the target is a directory; a regular file passes on its permissions.
+bool take_place_of(int fd, const Pending& p) {
+    struct stat st;
+    if (::fstatat(p.dir, p.target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
+    return true;
+}
+
+// The commit of an output of an OutputDirectory. A new name gets the file by
+// one link; an existing one is replaced in one step by a rename from the
+// temporary name.
+int commit_in_directory(int fd, const Pending& p) {
+    const char* target = p.target_name.c_str();
+    const char* temp = p.temp_name.c_str();
+    auto fail = [&](bool unlink_temp) {
+        int e = errno;
+        if (unlink_temp) ::unlinkat(p.dir, temp, 0);
+        errno = e;
+        return -1;
+    };
+    if (p.failed) {
+        ::close(fd);
+        remove_temporary(p);
+        errno = EIO;
+        return -1;
+    }
+    if (!p.unnamed) {
+        if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
+        forget_listing(p.target);
+        return 0;
+    }
+    if (!p.replacing) {
+        if (link_unnamed(fd, p.dir, target) == 0) {
+            forget_listing(p.target);
+            if (::close(fd) == 0) return 0;
+            int e = errno;
+            ::unlinkat(p.dir, target, 0);
+            errno = e;
+            return -1;
+        }
+        // Made by someone else meanwhile: replaced as any existing file.
+        if (errno != EEXIST || !take_place_of(fd, p)) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+    }
+    int linked = link_unnamed(fd, p.dir, temp);
+    if (linked != 0 && errno == EEXIST) {  // left by a killed run
+        ::unlinkat(p.dir, temp, 0);
+        linked = link_unnamed(fd, p.dir, temp);
+    }
+    const int link_error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (linked != 0) {
+        errno = link_error;
+        return -1;
+    }
+    if (!closed || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
+    forget_listing(p.target);
+    return 0;
 }
 
 // An opened handle kept only when it is a regular file; blocking restored.
@@ -268,6 +370,7 @@ void mark_failed(int fd) {
 int commit(int fd) {
     Pending p;
     if (!take_pending(fd, p)) return ::close(fd);
+    if (p.shared_dir) return commit_in_directory(fd, p);
     const bool closed = ::close(fd) == 0;
     if (p.failed || !closed) {
         if (p.failed) errno = EIO;
@@ -322,3 +425,130 @@ bool drop_at_close(std::FILE* f) {
 }
 
 }  // namespace dos::detail
+
+namespace dos {
+
+struct OutputDirectory::State {
+    std::string host;                // the directory's host path, "" the current one
+    std::shared_ptr<const int> dir;  // its handle; none when it cannot be opened
+    int open_error = 0;
+    bool read = false;
+    detail::FoldedNames names;  // as read once, with the names created since
+};
+
+OutputDirectory::OutputDirectory(std::string_view dir) : state_(new State) {
+    State& s = *state_;
+    s.host = dir.empty() ? std::string() : resolve(dir);
+    int fd = dir.empty() || !s.host.empty()
+                 ? ::open(s.host.empty() ? "." : s.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                 : -1;
+    if (fd < 0) {
+        s.open_error = dir.empty() || !s.host.empty() ? errno : ENOENT;
+        return;
+    }
+    s.dir = std::shared_ptr<const int>(new int(fd), [](const int* d) {
+        ::close(*d);
+        delete d;
+    });
+}
+
+OutputDirectory::~OutputDirectory() {
+    delete state_;
+}
+
+namespace {
+
+bool read_names(int dir, detail::FoldedNames& names) {
+    int copy = ::dup(dir);
+    DIR* d = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!d) {
+        if (copy >= 0) ::close(copy);
+        return false;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry != "." && entry != "..") names.append(entry);
+    }
+    ::closedir(d);
+    names.index();
+    return true;
+}
+
+// Whether a file without a name can be made and linked here; false after the
+// file system has refused one.
+std::atomic<bool> g_unnamed{true};
+bool unnamed_possible() {
+    // Without /proc an unnamed file may have no way to a name.
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable && g_unnamed.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int OutputDirectory::create(std::string_view name) {
+    State& s = *state_;
+    if (!s.dir) {
+        errno = s.open_error;
+        return -1;
+    }
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (iequal(name, "NUL")) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int dir = *s.dir;
+    if (!s.read) {
+        if (!read_names(dir, s.names)) return -1;
+        s.read = true;
+    }
+    // The name as it is, else the first entry equal to it without regard to case.
+    std::string target(name);
+    struct stat st;
+    bool there = false;
+    if (auto found = s.names.find(name)) {
+        there = ::fstatat(dir, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && *found != target) {
+            target = *found;
+            there = ::fstatat(dir, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        if (there && S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+    }
+
+    detail::Pending p;
+    p.target_name = target;
+    p.temp_name = "." + target + ".brelk-tmp";
+    // A temporary file left by a killed run goes, as with every output.
+    if (auto stale = s.names.find(p.temp_name); stale && *stale == p.temp_name)
+        ::unlinkat(dir, p.temp_name.c_str(), 0);
+    int fd = -1;
+    if (unnamed_possible()) {
+        fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+        if (fd < 0) g_unnamed.store(false, std::memory_order_relaxed);
+    }
+    p.unnamed = fd >= 0;
+    if (fd < 0) {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        fd = ::openat(dir, p.temp_name.c_str(), flags, 0666);
+        if (fd < 0 && errno == EEXIST) {  // left by a killed run
+            ::unlinkat(dir, p.temp_name.c_str(), 0);
+            fd = ::openat(dir, p.temp_name.c_str(), flags, 0666);
+        }
+        if (fd < 0) return -1;
+        p.owner = ::getpid();
+    }
+    if (there && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
+    p.dir = dir;
+    p.shared_dir = s.dir;
+    p.replacing = there;
+    p.target = detail::join_host(s.host, target);
+    if (!there) s.names.add(target);
+    detail::add_pending(fd, std::move(p));
+    return fd;
+}
+
+}  // namespace dos

@@ -8,7 +8,10 @@
 // is closed. A link at the target is replaced, never followed; a kill or a
 // full disk leaves the old file whole. Appends and changes in place follow no
 // link and take regular files only; inputs are opened without blocking and
-// taken only when they are regular files.
+// taken only when they are regular files. The files of a dos::OutputDirectory
+// are made without a name (O_TMPFILE) where the file system allows that and
+// linked to a new name at the commit, or renamed over an existing one from
+// the temporary name; a kill leaves nothing of them.
 #pragma once
 
 #include <sys/types.h>

@@ -50,8 +50,8 @@ void after_hidden_change(const std::string& host_path);
 void forget_listing(const std::string& host_path);
 
 // Within a ListingScope, whether `name` is in host directory `dir` exactly,
-// as a listing read during the scope and still current says; nothing when
-// there is no such listing or it cannot tell.
+// as a listing read during the scope says (not checked against the directory
+// again); nothing when there is no such listing or it cannot tell.
 std::optional<bool> present_in_scope(const std::string& dir, const std::string& name);
 
 // While one lives, every directory listed for a case-insensitive lookup is

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.hpp"
 #include "tests/support/support.hpp"
@@ -36,7 +39,18 @@ int by_handle(const std::string& name, const std::string& data) {
     return dos::close(h);
 }
 
-const std::pair<const char*, Writer> kWriters[] = {{"stream", by_stream}, {"handle", by_handle}};
+// One file of many in a directory, the way an extraction writes them.
+int by_directory(const std::string& name, const std::string& data) {
+    fs::path path(name);
+    dos::OutputDirectory dir(path.parent_path().string());
+    int h = dir.create(path.filename().string());
+    if (h < 0) return -2;
+    dos::write(h, data.data(), data.size());
+    return dos::close(h);
+}
+
+const std::pair<const char*, Writer> kWriters[] = {
+    {"stream", by_stream}, {"handle", by_handle}, {"directory", by_directory}};
 
 // Entries of dir whose names are the writer's temporary names.
 int temporaries(const fs::path& dir) {
@@ -81,11 +95,81 @@ TEST(Writer, ReplacesTheNameAndNeverWritesThroughALink) {
 }
 
 TEST(Writer, KeepsThePermissionsOfTheFileItReplaces) {
+    for (const auto& [how, write] : kWriters) {
+        SCOPED_TRACE(how);
+        test::TempDir tmp;
+        test::write_file(tmp / "tool", "old");
+        fs::permissions(tmp / "tool", fs::perms(0750));
+        EXPECT_EQ(write((tmp / "tool").string(), "new"), 0);
+        EXPECT_EQ(fs::status(tmp / "tool").permissions() & fs::perms::all, fs::perms(0750));
+    }
+}
+
+// Names of a directory but the writer's temporary ones, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (!e.path().filename().string().ends_with(".brelk-tmp"))
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OutputDirectory, NamesMatchWithoutRegardToCaseTheExactOneFirst) {
     test::TempDir tmp;
-    test::write_file(tmp / "tool", "old");
-    fs::permissions(tmp / "tool", fs::perms(0750));
-    EXPECT_EQ(by_handle((tmp / "tool").string(), "new"), 0);
-    EXPECT_EQ(fs::status(tmp / "tool").permissions() & fs::perms::all, fs::perms(0750));
+    test::write_file(tmp / "f0.bm", "old f0");
+    test::write_file(tmp / "TWO.BM", "old TWO");
+    test::write_file(tmp / "two.bm", "old two");
+    fs::create_directory(tmp / "SUB.BM");
+    {
+        dos::OutputDirectory dir(tmp.path().string());
+        auto put = [&](const char* name, const std::string& data) {
+            int h = dir.create(name);
+            if (h < 0) return -2;
+            dos::write(h, data.data(), data.size());
+            return dos::close(h);
+        };
+        EXPECT_EQ(put("F0.BM", "new f0"), 0);  // the file there in another case
+        EXPECT_EQ(put("two.bm", "new two"), 0);
+        EXPECT_EQ(put("NEW.BM", "first"), 0);
+        EXPECT_EQ(put("new.bm", "second"), 0);  // the name it made a moment ago
+        errno = 0;
+        EXPECT_EQ(dir.create("sub.bm"), -1);
+        EXPECT_EQ(errno, EISDIR);
+        EXPECT_EQ(dir.create("a/b"), -1);
+        EXPECT_EQ(dir.create(".."), -1);
+    }
+    EXPECT_EQ(names_in(tmp.path()),
+              (std::vector<std::string>{"NEW.BM", "SUB.BM", "TWO.BM", "f0.bm", "two.bm"}));
+    EXPECT_EQ(test::read_file(tmp / "f0.bm"), "new f0");
+    EXPECT_EQ(test::read_file(tmp / "two.bm"), "new two");
+    EXPECT_EQ(test::read_file(tmp / "TWO.BM"), "old TWO");
+    EXPECT_EQ(test::read_file(tmp / "NEW.BM"), "second");
+}
+
+TEST(OutputDirectory, NothingShowsUntilTheCloseAndADiscardLeavesTheOldFile) {
+    test::TempDir tmp;
+    test::write_file(tmp / "OLD.BM", "old");
+    int fresh = -1, replacing = -1, dropped = -1;
+    {
+        dos::OutputDirectory dir(tmp.path().string());
+        fresh = dir.create("NEW.BM");
+        replacing = dir.create("OLD.BM");
+        dropped = dir.create("GONE.BM");
+        ASSERT_GE(fresh, 0);
+        ASSERT_GE(replacing, 0);
+        ASSERT_GE(dropped, 0);
+    }
+    // The handles outlive the directory's object.
+    for (int h : {fresh, replacing, dropped}) EXPECT_EQ(dos::write(h, "new", 3), 3);
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"OLD.BM"}));
+    EXPECT_EQ(test::read_file(tmp / "OLD.BM"), "old");
+    EXPECT_EQ(dos::discard(dropped), 0);
+    EXPECT_EQ(dos::close(fresh), 0);
+    EXPECT_EQ(dos::close(replacing), 0);
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"NEW.BM", "OLD.BM"}));
+    EXPECT_EQ(test::read_file(tmp / "NEW.BM"), "new");
+    EXPECT_EQ(test::read_file(tmp / "OLD.BM"), "new");
 }
 
 TEST(Writer, DataGoToTheTemporaryFileUntilTheClose) {
