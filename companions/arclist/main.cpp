@@ -10,8 +10,12 @@
 // description and left out of /r and /s, with a message on standard error.
 // Exit codes: 0 done, 1 usage, 2 the archive cannot be read or is no GOB,
 // 3 the archive is damaged or holds names that were left out.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -19,16 +23,30 @@
 
 #include "companions/args.hpp"
 #include "dark/dark.hpp"
+#include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace {
 
 enum class Mode { describe, names, batch };
 
-// Batch lines stay under 64 KiB, their line end included: a large archive
-// takes few starts of pullfile, and a line stays far below what the host
-// allows one program's arguments.
-constexpr std::size_t kMaxBatchLine = 65534;
+// A batch line starts pullfile with its words as arguments, each taking its
+// bytes, a terminator and a pointer of the argument room. A line takes up to
+// three quarters of the room the host allows a program's arguments (the rest
+// for the environment and the program's full path), and at most 1.5 MiB:
+// a large archive takes few starts of pullfile (two for 128000 names).
+constexpr std::size_t kMaxBatchRoom = std::size_t{3} << 19;
+constexpr std::size_t kProgramRoom = 4096 + 1 + sizeof(char*);  // "pullfile" as a full path
+
+std::size_t batch_room() {
+    long host = ::sysconf(_SC_ARG_MAX);
+    std::size_t limit = host > 0 ? static_cast<std::size_t>(host) / 4 * 3 : std::size_t{96} << 10;
+    return std::min(limit, kMaxBatchRoom);
+}
+
+std::size_t room_of(std::string_view word) {
+    return word.size() + 1 + sizeof(char*);
+}
 
 std::string quoted(const dark::GOB_INDEX_ENTRY& e) {
     return "\"" + dark::escape_name(dark::entry_name(e)) + "\"";
@@ -200,8 +218,15 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
     }
     bool ok = report_directory(path, dir);
     const std::string head = "pullfile " + path;
-    std::unordered_map<std::string, std::size_t> seen;  // upper-case names: DOS keeps one
+    const std::size_t head_room = kProgramRoom + room_of(path), room = batch_room();
+    // Names equal without regard to case: DOS keeps one.
+    auto name_of = [&dir](std::uint32_t i) {
+        const auto& n = dir.entries[i].NAME;
+        return std::string_view(n.data(), ::strnlen(n.data(), n.size()));
+    };
+    dark::FoldedTable<decltype(name_of)> seen(dir.entries.size(), name_of);
     std::string line;
+    std::size_t used = 0;  // the argument room of line
     for (std::size_t i = 0; i < dir.entries.size(); ++i) {
         const dark::GOB_INDEX_ENTRY& e = dir.entries[i];
         std::string name = dark::entry_name(e);
@@ -219,18 +244,23 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
             continue;
         }
         // The first of two equal names wins; the later one is never extracted.
-        if (!seen.emplace(dark::upper_name(name), i).second) continue;
-        if (head.size() + 1 + name.size() > kMaxBatchLine) {
+        const auto number = static_cast<std::uint32_t>(i);
+        if (seen.add(name_of(number), number) != number) continue;
+        if (head_room + room_of(name) > room) {
             std::fprintf(stderr, "arclist: the archive's path is too long for a batch line\n");
             return 2;
         }
-        if (!line.empty() && line.size() + 1 + name.size() > kMaxBatchLine) {
+        if (!line.empty() && used + room_of(name) > room) {
             std::printf("%s\n", line.c_str());
             line.clear();
         }
-        if (line.empty()) line = head;
+        if (line.empty()) {
+            line = head;
+            used = head_room;
+        }
         line += ' ';
         line += name;
+        used += room_of(name);
     }
     if (!line.empty()) std::printf("%s\n", line.c_str());
     return ok ? 0 : 3;

@@ -10,63 +10,82 @@
 //
 // The work grows with the entries asked for, not with the archive: one walk
 // of the directory that stops once every name has its exact entry, a table of
-// the names asked for only, and per output one open, the copy inside the
-// kernel, one close.
+// the names asked for only, one reading of the output directory, and per
+// output one open, the copy inside the kernel, one link into place, one close.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "companions/args.hpp"
 #include "dark/dark.hpp"
+#include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace {
 
 // The names asked for, and the entry each takes after one walk of the
 // directory: the first named exactly so, else the first equal to it without
-// regard to case.
+// regard to case. The names stay where they are (the arguments); a table of
+// their numbers finds them without regard to case, and names equal so are
+// chained.
 class Wanted {
   public:
-    Wanted(char** names, int count) : names_(static_cast<std::size_t>(count)) {
-        for (int i = 0; i < count; ++i) {
-            exact_[names[i]].push_back(i);
-            folded_[dark::upper_name(names[i])].push_back(i);
+    Wanted(char** names, int count)
+        : names_(names),
+          found_(static_cast<std::size_t>(count)),
+          next_(static_cast<std::size_t>(count), kEnd),
+          table_(static_cast<std::size_t>(count), NameOf{names}),
+          without_exact_(count) {
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+            std::uint32_t first = table_.add(names[i], i);
+            if (first != i) {
+                next_[i] = next_[first];
+                next_[first] = i;
+            }
         }
-        without_exact_ = count;
     }
 
     // Takes note of the next entry of the directory; false once every name
     // has its exact entry, when the rest of the walk can change nothing.
     bool offer(const dark::GOB_INDEX_ENTRY& e) {
-        const std::string name = dark::entry_name(e);  // short: no allocation
-        if (auto at = exact_.find(name); at != exact_.end())
-            for (int i : at->second)
-                if (!names_[i].exact) {
-                    names_[i].exact = e;
-                    --without_exact_;
-                }
-        if (auto at = folded_.find(dark::upper_name(name)); at != folded_.end())
-            for (int i : at->second)
-                if (!names_[i].folded) names_[i].folded = e;
+        const std::string_view name(e.NAME.data(), ::strnlen(e.NAME.data(), e.NAME.size()));
+        auto first = table_.find(name);
+        for (std::uint32_t i = first ? *first : kEnd; i != kEnd; i = next_[i]) {
+            Found& f = found_[i];
+            if (f.exact) continue;
+            if (name == names_[i]) {
+                f = {e, true, true};
+                --without_exact_;
+            } else if (!f.any) {
+                f = {e, false, true};
+            }
+        }
         return without_exact_ > 0;
     }
 
     const dark::GOB_INDEX_ENTRY* entry(int i) const {
-        const Name& n = names_[static_cast<std::size_t>(i)];
-        return n.exact ? &*n.exact : n.folded ? &*n.folded : nullptr;
+        const Found& f = found_[static_cast<std::size_t>(i)];
+        return f.any ? &f.entry : nullptr;
     }
 
   private:
-    struct Name {
-        std::optional<dark::GOB_INDEX_ENTRY> exact, folded;
+    static constexpr std::uint32_t kEnd = 0xffffffffu;
+    struct NameOf {
+        char** names;
+        std::string_view operator()(std::uint32_t i) const { return names[i]; }
     };
-    std::vector<Name> names_;
-    std::unordered_map<std::string, std::vector<int>> exact_, folded_;
+    struct Found {
+        dark::GOB_INDEX_ENTRY entry;
+        bool exact = false, any = false;
+    };
+    char** names_;
+    std::vector<Found> found_;
+    std::vector<std::uint32_t> next_;  // the next name equal without regard to case
+    dark::FoldedTable<NameOf> table_;
     int without_exact_ = 0;
 };
 
@@ -137,8 +156,9 @@ const char* refusal(const dark::GOB_INDEX_ENTRY& e, const std::string& name, lon
 
 // Writes the entry's data under its name, through a temporary put in its
 // place when whole; false, after a message, when the file was not written.
-bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string& name) {
-    int out = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
+bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string& name,
+                 dos::OutputDirectory& outputs) {
+    int out = outputs.create(name);
     if (out < 0) {
         std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
         return false;
@@ -162,7 +182,7 @@ bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string&
 // One name asked for: its entry found, checked and written.
 void extract(int archive, const std::string& archive_name, const char* asked,
              const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
-             const ArchiveGuard& guard, Outcome& outcome) {
+             const ArchiveGuard& guard, dos::OutputDirectory& outputs, Outcome& outcome) {
     if (!found) {
         std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n", dark::escape_name(asked).c_str(),
                      archive_name.c_str());
@@ -176,7 +196,7 @@ void extract(int archive, const std::string& archive_name, const char* asked,
         outcome.name_missing();
         return;
     }
-    if (!write_entry(archive, *found, name)) outcome.output_failed();
+    if (!write_entry(archive, *found, name, outputs)) outcome.output_failed();
 }
 
 }  // namespace
@@ -205,9 +225,10 @@ int main(int argc, char** argv) {
     warn_if_damaged(archive, dir);
 
     const ArchiveGuard guard(dos::resolve(archive), f);
+    dos::OutputDirectory outputs;
     Outcome outcome;
     for (int i = 2; i < argc; ++i)
-        extract(f, archive, argv[i], wanted.entry(i - 2), dir, guard, outcome);
+        extract(f, archive, argv[i], wanted.entry(i - 2), dir, guard, outputs, outcome);
     dos::close(f);
     return outcome.code();
 }

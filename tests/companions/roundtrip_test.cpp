@@ -134,12 +134,14 @@ TEST(HandLaidArchive, DataOutOfOrderAndTheFirstOfTwoEqualNamesWins) {
         << described.out;
 }
 
-TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
+// Under a stack of 512 KiB the host allows a program 128 KiB of arguments
+// (a quarter of the stack): the batch lines fit that, not a fixed length.
+TEST(Batch, LinesWithinTheArgumentRoomCarryEveryNameOnceAndExtractEverything) {
     test::TempDir dir;
     const int n = 6000;
     std::vector<test::GobSlot> entries;
     std::vector<std::string> data;
-    const std::size_t data_at = 8 + 4 + (n + 1) * 21;
+    const std::size_t data_at = 8 + 4 + (n + 2) * 21;
     std::size_t at = data_at;
     for (int i = 0; i < n; ++i) {
         char name[16];
@@ -149,26 +151,35 @@ TEST(Batch, LinesUnderTheLimitCarryEveryNameOnceAndExtractEverything) {
             {static_cast<std::int64_t>(at), static_cast<std::int64_t>(data.back().size()), name});
         at += data.back().size();
     }
-    entries.push_back({static_cast<std::int64_t>(data_at), 4, "ENTR0000.BIN"});  // a later twin
-    Bytes b = test::gob_layout(8, n + 1, entries);
+    entries.push_back({static_cast<std::int64_t>(data_at), 4, "ENTR0000.BIN"});  // later twins
+    entries.push_back({static_cast<std::int64_t>(data_at), 4, "entr0001.bin"});
+    Bytes b = test::gob_layout(8, n + 2, entries);
     for (int i = 0; i < n; ++i) test::place(b, static_cast<std::size_t>(entries[i].ix), data[i]);
     test::write_bytes(dir / "many.gob", b);
 
-    auto batch = tool("arclist", {"many.gob", "/s"}, dir.path());
+    const std::vector<std::string> small_stack = {"/usr/bin/prlimit", "--stack=524288"};
+    auto limited = [&](std::vector<std::string> argv) {
+        argv.insert(argv.begin(), small_stack.begin(), small_stack.end());
+        return argv;
+    };
+    auto batch = test::run(limited({test::program("arclist").string(), "many.gob", "/s"}),
+                           {.cwd = dir.path()});
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
     std::vector<std::string> listed;
     auto lines = gobtest::lines(batch.out);
     EXPECT_GE(lines.size(), 2u);
     test::fs::create_directory(dir / "x");
     for (const std::string& line : lines) {
-        EXPECT_LT(line.size() + 1, 65536u);
         auto w = gobtest::words(line);
         ASSERT_GE(w.size(), 3u);
         EXPECT_EQ(w[0], "pullfile");
         EXPECT_EQ(w[1], (dir / "many.gob").string());
         listed.insert(listed.end(), w.begin() + 2, w.end());
         w[0] = test::program("pullfile").string();
-        auto r = test::run(w, {.cwd = dir / "x"});
+        std::size_t room = 0;  // bytes, terminators and pointers, as execve counts them
+        for (const std::string& word : w) room += word.size() + 1 + sizeof(char*);
+        EXPECT_LE(room, 128u << 10);
+        auto r = test::run(limited(w), {.cwd = dir / "x"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
     }
     ASSERT_EQ(listed.size(), static_cast<std::size_t>(n));
