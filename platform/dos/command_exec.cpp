@@ -48,8 +48,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
 
 }  // namespace
 
-std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
-    std::vector<std::string> args;
+void add_host_arguments(std::span<const std::string> words, std::vector<std::string>& args) {
     for (const std::string& w : words) {
         std::string host;
         if (is_dos_form(w)) {
@@ -60,7 +59,6 @@ std::vector<std::string> host_arguments(const std::vector<std::string>& words) {
         }
         args.push_back(host.empty() ? w : host);
     }
-    return args;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // argument vector (lookup: command_lookup.hpp).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,10 @@
 
 namespace dos::cmd {
 
-// The words after the command name as the program receives them: a DOS-form
-// word or one naming an existing file becomes its host path, any other word
-// (a switch such as /r or -utestlevl.gob) stays as written.
-std::vector<std::string> host_arguments(const std::vector<std::string>& words);
+// The words after the command name as the program receives them, added to
+// args: a DOS-form word or one naming an existing file becomes its host path,
+// any other word (a switch such as /r or -utestlevl.gob) stays as written.
+void add_host_arguments(std::span<const std::string> words, std::vector<std::string>& args);
 
 // The one place where a found program is started: argv[0] its host path, in
 // the host directory of the DOS current directory, with io as its standard

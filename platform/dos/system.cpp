@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_exec.hpp"
@@ -106,17 +108,18 @@ int run_batch(const std::string& host, const Io& io, int depth) {
 }
 
 // "cd..", "cd\dark", "dir/b", "echo.": DOS ends a built-in's name at these.
-Command split_glued_name(const Command& c) {
+// Nothing when the first word is no such name.
+std::optional<Command> split_glued_name(const Command& c) {
     const std::string& w = c.words[0];
     size_t k = w.find_first_of(".\\/");
-    if (k == 0 || k == std::string::npos) return c;
+    if (k == 0 || k == std::string::npos) return std::nullopt;
     std::string name = w.substr(0, k);
     std::string rest = w.substr(k);
     bool is_echo = iequal(name, "echo");
     bool dotted_ok = is_echo || ((iequal(name, "cd") || iequal(name, "chdir") ||
                                   iequal(name, "md") || iequal(name, "rd")) &&
                                  rest.rfind("..", 0) == 0);
-    if (!cmd::find_builtin(name) || (rest[0] == '.' && !dotted_ok)) return c;
+    if (!cmd::find_builtin(name) || (rest[0] == '.' && !dotted_ok)) return std::nullopt;
     Command out = c;
     out.words[0] = name;
     if (!is_echo) out.words.insert(out.words.begin() + 1, rest);
@@ -127,7 +130,10 @@ Command split_glued_name(const Command& c) {
 
 int run_command(const Command& given, const Io& io, int depth) {
     if (cmd::is_drive_change(given)) return cmd::drive_change(given, io);
-    Command c = cmd::find_builtin(given.words[0]) ? given : split_glued_name(given);
+    // A long batch line is not copied: only a glued name makes a new command.
+    std::optional<Command> glued;
+    if (!cmd::find_builtin(given.words[0])) glued = split_glued_name(given);
+    const Command& c = glued ? *glued : given;
     if (cmd::Handler h = cmd::find_builtin(c.words[0])) return h(c, io);
 
     std::optional<cmd::Program> program;
@@ -142,9 +148,10 @@ int run_command(const Command& given, const Io& io, int depth) {
             cmd::say(io, "Bad command or file name - " + c.words[0]);
             return 127;
         }
-        std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+        const std::span<const std::string> words(c.words.begin() + 1, c.words.end());
         if (program->kind == cmd::ProgramKind::dos) {
-            auto launch = cmd::dos_program_launch(program->host, words, error);
+            auto launch = cmd::dos_program_launch(
+                program->host, std::vector<std::string>(words.begin(), words.end()), error);
             if (!launch) {
                 cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
                 return 126;
@@ -152,8 +159,9 @@ int run_command(const Command& given, const Io& io, int depth) {
             argv = std::move(launch->argv);
             env = std::move(launch->env);
         } else if (program->kind == cmd::ProgramKind::host) {
-            argv = {program->host};
-            for (std::string& a : cmd::host_arguments(words)) argv.push_back(std::move(a));
+            argv.reserve(words.size() + 1);
+            argv.push_back(program->host);
+            cmd::add_host_arguments(words, argv);
         }
     }
     if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
