@@ -10,18 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/names.hpp"
+
 namespace dark {
-
-inline char fold_letter(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-inline bool equal_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold_letter(a[i]) != fold_letter(b[i])) return false;
-    return true;
-}
 
 // NameOf: std::string_view(std::uint32_t number), the caller's name of that
 // number, unchanged while the table lives.
@@ -61,11 +52,11 @@ class FoldedTable {
     // The slot of the name equal to `name`, or the free one where it goes.
     std::uint32_t& probe(std::string_view name) {
         std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the folded bytes
-        for (char c : name) h = (h ^ static_cast<unsigned char>(fold_letter(c))) * 1099511628211ull;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(dos::fold(c))) * 1099511628211ull;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t p = (h ^ (h >> 29)) & mask;; p = (p + 1) & mask) {
             std::uint32_t& slot = slots_[p];
-            if (slot == kFree || equal_folded(name_of_(slot), name)) return slot;
+            if (slot == kFree || dos::iequal(name_of_(slot), name)) return slot;
         }
     }
 
