@@ -33,10 +33,13 @@ std::string objects_name(const std::string& lev) {
 }
 
 // A press of the left button selects the sector under the pointer; while
-// the button is held the map follows the mouse.
+// the button is held the map follows the mouse. The drag ends where the
+// button was released, even when it was pressed again since the last look:
+// the new press is a press of its own.
 void drag(Map& map) {
     int x0 = 0, y0 = 0, buttons = 0;
     GetMousePos(&x0, &y0);
+    mouse::read_releases(0, nullptr, nullptr);
     map.select_at(x0, y0);
     map.draw();
     bgi::present();
@@ -44,14 +47,15 @@ void drag(Map& map) {
     for (GetMouseButtons(&buttons); buttons & 1; GetMouseButtons(&buttons)) {
         keyboard::wait_for_key(kPollMs);
         int x = 0, y = 0;
-        GetMousePos(&x, &y);
+        const bool released = mouse::read_releases(0, &x, &y) > 0;
+        if (!released) GetMousePos(&x, &y);
         if (x != last_x || y != last_y) {
             map.pan(last_x - x, last_y - y);
             map.draw();
             bgi::present();
         }
         last_x = x, last_y = y;
-        if (keyboard::kbhit()) break;
+        if (released || keyboard::kbhit()) break;
     }
 }
 

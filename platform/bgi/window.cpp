@@ -123,13 +123,21 @@ Placement placement(int window_w, int window_h, int width, int height) {
             std::max(0, (window_h - height * scale) / 2)};
 }
 
-int mouse_buttons() {
-    Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+// The buttons as each event left them, in the order the events came: a
+// release and a new press pumped together stay two changes.
+int g_buttons = 0;
+
+int buttons_of(Uint32 state) {
     int buttons = 0;
     if (state & SDL_BUTTON_LMASK) buttons |= 1;
     if (state & SDL_BUTTON_RMASK) buttons |= 2;
     if (state & SDL_BUTTON_MMASK) buttons |= 4;
     return buttons;
+}
+
+void button_event(const SDL_MouseButtonEvent& b) {
+    const int bit = buttons_of(SDL_BUTTON(b.button));
+    g_buttons = b.state == SDL_PRESSED ? g_buttons | bit : g_buttons & ~bit;
 }
 
 // The mouse at (wx, wy) in the window, for the screen in view.
@@ -144,10 +152,10 @@ void mouse_moved(int wx, int wy) {
     int x = std::clamp((wx - p.left) / p.scale, 0, width - 1);
     int y = std::clamp((wy - p.top) / p.scale, 0, height - 1);
     if (in_view == Shows::guest) {
-        host::send(share::Kind::mouse, x, y, mouse_buttons());
+        host::send(share::Kind::mouse, x, y, g_buttons);
     } else {
         mouse::window_mouse_moved(x, y);
-        mouse::window_mouse_buttons(mouse_buttons());
+        mouse::window_mouse_buttons(g_buttons);
     }
 }
 
@@ -174,10 +182,12 @@ void handle(const SDL_Event& e) {
             shift_changed();
             break;
         case SDL_MOUSEMOTION:
+            g_buttons = buttons_of(e.motion.state);
             mouse_moved(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            button_event(e.button);
             mouse_moved(e.button.x, e.button.y);
             break;
         case SDL_MOUSEWHEEL:

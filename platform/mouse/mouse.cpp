@@ -14,6 +14,9 @@ struct Driver {
     int x = 0, y = 0, buttons = 0;  // the window's mouse
     int min_x = 0, max_x = 639, min_y = 0, max_y = 479;
     int show_count = -1;  // the pointer shows at 0 and above; -1 is hidden
+    struct Releases {
+        int count = 0, x = 0, y = 0;
+    } releases[3];
 };
 
 Driver g;
@@ -34,6 +37,10 @@ void clamp() {
     g.y = std::clamp(g.y, g.min_y, g.max_y);
 }
 
+void forget_releases() {
+    for (auto& r : g.releases) r = {};
+}
+
 }  // namespace
 
 void set_source(Source* source) {
@@ -43,6 +50,7 @@ void set_source(Source* source) {
 void set_window_mouse(bool open, int width, int height) {
     g.window = open;
     g.buttons = 0;
+    forget_releases();
     if (open) {
         g.width = std::max(width, 1);
         g.height = std::max(height, 1);
@@ -58,6 +66,14 @@ void window_mouse_moved(int x, int y) {
 }
 
 void window_mouse_buttons(int buttons) {
+    for (int b = 0; b < 3; ++b) {
+        auto& r = g.releases[b];
+        if ((g.buttons >> b & 1) && !(buttons >> b & 1)) {
+            r.count = std::min(r.count + 1, 32767);
+            r.x = g.x;
+            r.y = g.y;
+        }
+    }
     g.buttons = buttons & 7;
 }
 
@@ -83,6 +99,7 @@ int reset() {
     g.show_count = -1;
     whole_screen();
     clamp();
+    forget_releases();
     return kInstalled;
 }
 
@@ -107,6 +124,20 @@ void read(int* buttons, int* x, int* y) {
     if (buttons) *buttons = b;
     if (x) *x = px;
     if (y) *y = py;
+}
+
+int read_releases(int button, int* x, int* y) {
+    int count = 0, px = 0, py = 0;
+    if (g.window && button >= 0 && button < 3) {
+        auto& r = g.releases[button];
+        count = r.count;
+        px = r.x;
+        py = r.y;
+        r.count = 0;
+    }
+    if (x) *x = px;
+    if (y) *y = py;
+    return count;
 }
 
 void set_position(int x, int y) {

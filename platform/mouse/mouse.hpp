@@ -52,6 +52,11 @@ void show_pointer();
 void hide_pointer();
 // Function 3: buttons and position; 0 and (0, 0) without a driver.
 void read(int* buttons, int* x, int* y);
+// Function 6: how often `button` (0 left, 1 right, 2 middle) was released
+// since the last call, and where it was last released; the count starts
+// again from 0. Releases are counted from the window's button events, so a
+// release and a new press between two reads are still seen.
+int read_releases(int button, int* x, int* y);
 // Function 4: moves the pointer (kept within the ranges).
 void set_position(int x, int y);
 // Functions 7 and 8: the ranges (either order of the bounds).

@@ -171,6 +171,36 @@ TEST_F(Mouse, PointerShowsAfterAsManyShowsAsHides) {
     EXPECT_TRUE(mouse::pointer_visible());
 }
 
+// A release and a new press that come between two reads: the buttons read
+// as held, but the release is counted, where it happened.
+TEST_F(Mouse, ReleasesAreCountedBetweenReadsWithTheirPlace) {
+    mouse::set_window_mouse(true, 640, 480);
+    InitMouseDriver();
+    mouse::window_mouse_moved(100, 50);
+    mouse::window_mouse_buttons(1);
+    mouse::window_mouse_buttons(0);
+    mouse::window_mouse_moved(20, 30);
+    mouse::window_mouse_buttons(1 | 2);
+    mouse::window_mouse_buttons(1);
+    int buttons = 0, x = -1, y = -1;
+    mouse::read(&buttons, nullptr, nullptr);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(mouse::read_releases(0, &x, &y), 1);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    EXPECT_EQ(mouse::read_releases(1, &x, &y), 1);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 30);
+    // Read once, counted no more; the middle button was never released.
+    EXPECT_EQ(mouse::read_releases(0, nullptr, nullptr), 0);
+    EXPECT_EQ(mouse::read_releases(2, nullptr, nullptr), 0);
+    EXPECT_EQ(mouse::read_releases(3, nullptr, nullptr), 0);
+    // A reset forgets them.
+    mouse::window_mouse_buttons(0);
+    InitMouseDriver();
+    EXPECT_EQ(mouse::read_releases(0, nullptr, nullptr), 0);
+}
+
 TEST(Joystick, AxesScaleToAByte) {
     struct Case {
         int sdl, bios;
