@@ -192,6 +192,30 @@ TEST(DamagedArchive, UnsafeNamesAreEscapedAndFlaggedInTheDescription) {
         (std::vector<std::string>{"pullfile " + (dir / "arc.gob").string() + " GOOD1 GOOD2"}));
 }
 
+// Entries that would replace the running batch or take the extractor's place
+// under a name the lookup tries are left out of the batch, each said on
+// standard error, with exit code 3; the rest are all in it.
+TEST(DamagedArchive, TheBatchLeavesOutItsOwnNameAndTheExtractorsAndSaysSo) {
+    const std::vector<std::string> reserved = {"GOBX$$$.BAT",  "gobx$$$.Bat",  "PULLFILE.COM",
+                                               "pullfile.exe", "PullFile.BAT", "PULLFILE",
+                                               "pullfile"};
+    std::vector<GobSlot> extra;
+    for (const std::string& name : reserved) extra.push_back({8, 5, name});
+    extra.push_back({13, 5, "PULLFILE.TXT"});  // another extension: no program
+    test::TempDir dir;
+    test::write_bytes(dir / "arc.gob", with_directory(2 + 8, extra));
+    auto batch = tool("arclist", {"arc.gob", "/s"}, dir.path());
+    EXPECT_EQ(batch.exit_code, 3);
+    EXPECT_EQ(gobtest::lines(batch.out),
+              (std::vector<std::string>{"pullfile " + (dir / "arc.gob").string() +
+                                        " GOOD1 GOOD2 PULLFILE.TXT"}));
+    for (std::size_t i = 0; i < reserved.size(); ++i) {
+        const std::string said = "entry " + std::to_string(i + 2) + " \"" + reserved[i] +
+                                 "\" left out: it would replace the batch or pullfile";
+        EXPECT_NE(batch.err.find(said), std::string::npos) << said << "\n" << batch.err;
+    }
+}
+
 TEST(NotAnArchive, ToolsRefuseWithExitCodeTwo) {
     test::TempDir dir;
     test::write_file(dir / "gobs.gob", "GOBS and more bytes");
