@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bundler: cannot read the directory %s\n", source.c_str());
         return 2;
     }
-    const std::filesystem::path host = dos::resolve(source);
+    std::string host = dos::resolve(source);
+    if (host.empty() || host.back() != '/') host += '/';
     // Directories, pipes and devices are left out.
     const std::vector<std::string> files = dos::list_regular_files(source);
     std::vector<std::uint32_t> members;  // places in files, in entry-name order
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const dos::DirectoryFiles directory(source);
     for (std::size_t i = 0; ok && i < members.size(); ++i) {
         const std::string& file = files[members[i]];
-        const std::string path = (host / file).string();
+        const std::string path = host + file;
         long size = -1;
         int h = directory.open(file, path, size);
         if (h < 0) {

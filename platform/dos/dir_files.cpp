@@ -10,7 +10,6 @@
 
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
-#include "platform/dos/paths.hpp"
 
 namespace dos {
 
@@ -38,19 +37,26 @@ std::vector<std::string> list_regular_files(std::string_view path) {
     return names;
 }
 
-DirectoryFiles::DirectoryFiles(std::string_view dir) : host_(resolve(dir)) {}
+DirectoryFiles::DirectoryFiles(std::string_view dir) {
+    // Held open, the directory spares each open the walk down to it.
+    const std::string host = resolve(dir);
+    if (!host.empty()) dir_ = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+DirectoryFiles::~DirectoryFiles() {
+    if (dir_ >= 0) ::close(dir_);
+}
 
 int DirectoryFiles::open(std::string_view name, std::string_view path, long& length) const {
     length = -1;
     // The name as written is what the lookup takes first when it is there;
     // NUL, and a name that is not there as written, go through it.
-    const bool direct = !host_.empty() && !name.empty() &&
+    const bool direct = dir_ >= 0 && !name.empty() &&
                         name.find_first_of("/\\") == std::string_view::npos && name != "." &&
                         name != ".." && !iequal(name, "NUL");
     int fd = -1;
     if (direct) {
-        const std::string file = detail::join_host(host_, std::string(name));
-        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::openat(dir_, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno != ENOENT) return -1;
     }
     if (fd < 0) {

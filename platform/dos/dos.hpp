@@ -59,10 +59,13 @@ std::vector<std::string> list_regular_files(std::string_view path);
 class DirectoryFiles {
   public:
     explicit DirectoryFiles(std::string_view dir);
+    ~DirectoryFiles();
+    DirectoryFiles(const DirectoryFiles&) = delete;
+    DirectoryFiles& operator=(const DirectoryFiles&) = delete;
     int open(std::string_view name, std::string_view path, long& length) const;
 
   private:
-    std::string host_;
+    int dir_ = -1;  // the directory, or -1 when it cannot be opened
 };
 
 // Makes drive `letter` current (either case). False when it is not mapped.
