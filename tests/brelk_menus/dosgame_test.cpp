@@ -12,17 +12,6 @@
 namespace menus_test {
 namespace {
 
-// The file of `dir` named `name` in any case, or an empty path.
-fs::path any_case(const fs::path& dir, const std::string& name) {
-    auto fold = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (const auto& e : fs::directory_iterator(dir))
-        if (fold(e.path().filename().string()) == fold(name)) return e.path();
-    return {};
-}
-
 struct DosGame : Brelk {
     // Installs the program as the game, beside the Linux stand-in "dark",
     // which it wins over.
@@ -34,8 +23,8 @@ struct DosGame : Brelk {
                              "MODE=2\r\n" +
                              extra);
     }
-    fs::path tail() const { return any_case(game(), "TAIL.TXT"); }
-    bool gob_seen() const { return !any_case(game(), "GOBSEEN.TXT").empty(); }
+    fs::path tail() const { return test::find_ci(game(), "TAIL.TXT"); }
+    bool gob_seen() const { return !test::find_ci(game(), "GOBSEEN.TXT").empty(); }
 };
 
 // [X], then [L] [T] packed and direct, with the installation given as
@@ -68,8 +57,8 @@ void launch_and_test(bool host_path) {
         ASSERT_FALSE(b.tail().empty()) << r.out << r.err;
         EXPECT_EQ(test::read_file(b.tail()), c.tail);
         EXPECT_EQ(b.gob_seen(), c.gob);
-        EXPECT_EQ(!any_case(b.game(), "TESTLEVL.GOB").empty(), c.gob);
-        EXPECT_EQ(!any_case(b.game(), "OUTPOST.LEV").empty(), c.copied);
+        EXPECT_EQ(!test::find_ci(b.game(), "TESTLEVL.GOB").empty(), c.gob);
+        EXPECT_EQ(!test::find_ci(b.game(), "OUTPOST.LEV").empty(), c.copied);
         EXPECT_TRUE(b.records().empty()) << "the Linux stand-in ran";
     }
 }

@@ -19,15 +19,7 @@ namespace {
 
 using test::Bytes;
 
-test::fs::path find_ci(const test::fs::path& dir, const std::string& name) {
-    auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (const auto& e : test::fs::directory_iterator(dir))
-        if (upper(e.path().filename().string()) == upper(name)) return e.path();
-    return {};
-}
+using test::find_ci;
 
 int run_command(const std::string& line) {
     return dos::system(line.c_str());

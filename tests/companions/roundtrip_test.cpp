@@ -28,12 +28,7 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The file of dir whose name equals name without regard to case.
-test::fs::path find_ci(const test::fs::path& dir, const std::string& name) {
-    for (const auto& e : test::fs::directory_iterator(dir))
-        if (upper(e.path().filename().string()) == upper(name)) return e.path();
-    return {};
-}
+using test::find_ci;
 
 TEST(RoundTrip, BundlerArclistPullfileArcbuild) {
     test::TempDir dir;

@@ -11,12 +11,7 @@
 
 namespace gobtest {
 
-inline std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using test::lines;
 
 inline std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;

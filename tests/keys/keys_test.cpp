@@ -180,12 +180,7 @@ std::vector<int> unlisted_codes() {
     return codes;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using test::lines;
 
 test::RunResult probe(const std::string& keys, std::vector<std::string> args = {}) {
     args.insert(args.begin(), KEYPROBE);

@@ -18,12 +18,7 @@ std::uint8_t expand6(std::uint8_t v) {
     return static_cast<std::uint8_t>((v << 2) | (v >> 4));
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+using test::lines;
 
 // A fresh sample in a temporary directory. The editor and the pager become
 // the interpreter's own `type`, so that no terminal program waits for a user.

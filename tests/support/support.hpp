@@ -33,6 +33,12 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path);
 void write_file(const fs::path& path, const std::string& content);
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& content);
 
+// The lines of text without their line ends: "a\nb\n" gives "a" and "b".
+std::vector<std::string> lines(const std::string& text);
+// The entry of dir whose name equals name without regard to case, as DOS
+// finds it; an empty path when there is none.
+fs::path find_ci(const fs::path& dir, const std::string& name);
+
 // Path of a built program (bin/NAME).
 fs::path program(const std::string& name);
 

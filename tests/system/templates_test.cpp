@@ -26,34 +26,12 @@ std::string gob(const std::vector<std::pair<std::string, std::string>>& entries)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The entry of `dir` named `name` in any case, as DOS sees it.
-fs::path find_ci(const fs::path& dir, const std::string& name) {
-    for (const auto& e : fs::directory_iterator(dir))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path();
-    return {};
-}
+using test::find_ci;
 
 // A file named through a DOS-form path: created with an upper-case name.
 std::string read_ci(const fs::path& dir, const std::string& name) {
     fs::path found = find_ci(dir, name);
     return found.empty() ? std::string() : read_file(found);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 // BRELK's directory (the sandbox) with its working directories, pullfile
@@ -157,7 +135,7 @@ TEST(Templates, FullExtractionOfA4000EntryArchiveAndRebuild) {
     EXPECT_EQ(read_file(b / "back.txt"), "back\n");
     fs::path gom = find_ci(b / "gobdata", "sprites.gom");
     ASSERT_FALSE(gom.empty());
-    EXPECT_EQ(lines_of(read_file(gom)).size(), 4000u);
+    EXPECT_EQ(test::lines(read_file(gom)).size(), 4000u);
 
     r = b.brelk({"arcbuild gobdata\\sprites.goM > arcbuild.log",
                  "arclist gobdata\\sprites.goB /r > temp\\rebuilt.$$$"});
@@ -208,7 +186,7 @@ TEST(Templates, LevelListForThePicker) {
                "l:\\levels\\\r\n");
     auto r = b.brelk({"lvlnames dark\\jedi.lvl > temp\\levels.$$$"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> lines = lines_of(read_ci(b / "temp", "levels.$$$"));
+    std::vector<std::string> lines = test::lines(read_ci(b / "temp", "levels.$$$"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("OUTPOST ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("RIDGE ", 0), 0u) << lines[1];
