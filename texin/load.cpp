@@ -29,13 +29,15 @@ std::string read_file(int handle, FileBuffer& buffer) {
 
 }  // namespace
 
-std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out) {
+std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out,
+                         const std::function<void(std::span<const std::uint8_t>)>& read) {
     out = picture::Picture{};
     const int handle = dos::open(name, dos::RDONLY | dos::BINARY);
     if (handle < 0) return "cannot be opened";
     std::string wrong = read_file(handle, buffer);
     dos::close(handle);
     if (!wrong.empty()) return wrong;
+    if (read) read({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)});
     return picture::decode_in_place({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)},
                                     out);
 }

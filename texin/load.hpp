@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,11 @@ struct FileBuffer {
     long size = 0;
 };
 
-// Reads name into buffer (growing it when needed) and decodes it. Returns
-// an empty string, or what is wrong with the file (for "<name> <reason>").
+// Reads name into buffer (growing it when needed) and decodes it, telling
+// read (when given) the file's bytes before they are decoded. Returns an
+// empty string, or what is wrong with the file (for "<name> <reason>").
 // Throws std::bad_alloc when memory runs out.
-std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out);
+std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out,
+                         const std::function<void(std::span<const std::uint8_t>)>& read = {});
 
 }  // namespace texin

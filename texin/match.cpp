@@ -246,6 +246,14 @@ void ColourMatcher::fill_cell(unsigned c) {
     ready_[c] = 1;
 }
 
+bool ColourMatcher::fill_all(const std::atomic<bool>& stop) {
+    for (unsigned c = 0; c < ready_.size(); ++c) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        if (!ready_[c]) fill_cell(c);
+    }
+    return true;
+}
+
 template <int BYTES>
 void ColourMatcher::match_pixels(const std::uint8_t* pixels, int n, std::uint8_t* out) {
     // The tables by pointer: a store to out could be one to the vectors.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,12 @@ class ColourMatcher {
     // n pixels of red, green, blue and alpha (bytes 4) or of red, green and
     // blue (bytes 3) to their entries.
     void match_row(const std::uint8_t* pixels, int bytes, int n, std::uint8_t* out);
+
+    // Matches the cells not matched yet, as match would when it meets them,
+    // until stop is set; true when every cell is matched. Allocates nothing,
+    // so it may run on a thread of its own while nothing else uses the
+    // matcher.
+    bool fill_all(const std::atomic<bool>& stop);
 
   private:
     template <int BYTES>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/dos/names.hpp"
 #include "texin/load.hpp"
 #include "texin/match.hpp"
+#include "texin/rows.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
 #include "toolkit/toolkit.hpp"
@@ -43,44 +45,31 @@ bool write_bm(const std::string& name, const texture::BM_HEADER& header,
     return dos::close(handle) == 0;
 }
 
-// Fills the BM's columns from the picture's rows, strip by strip:
-// match_row(row, out) gives the entries of a row of the picture, and each
-// strip of rows is then written across into the columns, so that the
-// column-order writes of the BM stay close together.
-template <typename F>
-void by_strips(const picture::Picture& p, std::uint8_t* bm, F&& match_row) {
-    constexpr int STRIP = 16;
-    std::vector<std::uint8_t> strip(static_cast<std::size_t>(STRIP) * p.width);
-    for (int y0 = 0; y0 < p.height; y0 += STRIP) {
-        const int rows = std::min(p.height - y0, STRIP);
-        for (int y = 0; y < rows; ++y)
-            match_row(p.row(y0 + y), strip.data() + static_cast<std::size_t>(y) * p.width);
-        for (int x = 0; x < p.width; ++x) {
-            std::uint8_t* column = bm + texture::pixel_offset(x, y0, p.height);
-            for (int y = 0; y < rows; ++y)
-                column[y] = strip[static_cast<std::size_t>(y) * p.width + x];
-        }
-    }
+// The BM pixels of a picture with a palette, through its colour map.
+void indexed_to_bm(const picture::Picture& p, const texture::Palette& pal, const Weights& weights,
+                   std::uint8_t* bm) {
+    const std::size_t width = static_cast<std::size_t>(p.width);
+    ColorMap map = match_colours(convert_colour_table(p.colours), pal, weights);
+    for (int i = 0; i < texture::PAL_ENTRIES; ++i)
+        if (p.alpha[i] < 128) map[i] = 0;
+    std::vector<std::uint8_t> strip = strip_for(p);
+    by_strips(p, 0, p.height, strip.data(), bm, [&](const std::uint8_t* row, std::uint8_t* out) {
+        for (std::size_t x = 0; x < width; ++x) out[x] = map[row[x]];
+    });
 }
 
-// The BM pixels of the picture, in column order: a picture with a palette
-// through its colour map, one without by each colour's nearest entry.
-void to_bm(const picture::Picture& p, const texture::Palette& pal, const Weights& weights,
-           std::uint8_t* bm) {
-    const std::size_t width = static_cast<std::size_t>(p.width);
-    if (p.indexed) {
-        ColorMap map = match_colours(convert_colour_table(p.colours), pal, weights);
-        for (int i = 0; i < texture::PAL_ENTRIES; ++i)
-            if (p.alpha[i] < 128) map[i] = 0;
-        by_strips(p, bm, [&](const std::uint8_t* row, std::uint8_t* out) {
-            for (std::size_t x = 0; x < width; ++x) out[x] = map[row[x]];
-        });
-    } else {
-        ColourMatcher matcher(pal, weights);
-        by_strips(p, bm, [&](const std::uint8_t* row, std::uint8_t* out) {
-            matcher.match_row(row, p.colour_bytes, p.width, out);
-        });
-    }
+// Whether the file is a true-colour PNG (red, green and blue, with or
+// without alpha) of at least 65536 pixels, by its header, which the decoder
+// checks again: one large enough that inflating it takes longer than
+// matching every cell.
+bool large_true_colour_png(std::span<const std::uint8_t> file) {
+    if (picture::kind_of(file) != picture::Kind::Png || file.size() < 26) return false;
+    auto get32 = [&](std::size_t at) {
+        return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 |
+               std::uint32_t{file[at + 2]} << 8 | file[at + 3];
+    };
+    const unsigned long long pixels = 1ULL * get32(16) * get32(20);
+    return (file[25] == 2 || file[25] == 6) && pixels >= 65536;
 }
 
 }  // namespace
@@ -118,10 +107,17 @@ int texin_main(int argc, const char* const* argv) {
         return press_any_key(EXIT_NO_MEMORY);
     }
 
+    texture::Palette pal;
+    texture::read_pal_file(pal_name, pal);
+    RowMatching matching(pal, weights);
+
     FileBuffer file{std::move(bmp_buffer), BMP_BUFFER_SIZE, 0};
     picture::Picture picture;
     try {
-        const std::string wrong = load_picture(bmp_name, file, picture);
+        const std::string wrong =
+            load_picture(bmp_name, file, picture, [&](std::span<const std::uint8_t> bytes) {
+                if (large_true_colour_png(bytes)) matching.start();
+            });
         if (!wrong.empty()) {
             std::printf("%s %s, nothing done\n", dos::printable(bmp_name).c_str(), wrong.c_str());
             return EXIT_BAD_PICTURE;
@@ -144,9 +140,10 @@ int texin_main(int argc, const char* const* argv) {
         }
     }
     file = FileBuffer{};
-    texture::Palette pal;
-    texture::read_pal_file(pal_name, pal);
-    to_bm(picture, pal, weights, bm_buffer.get());
+    if (picture.indexed)
+        indexed_to_bm(picture, pal, weights, bm_buffer.get());
+    else
+        matching.to_bm(picture, bm_buffer.get());
 
     const texture::BM_HEADER header = texture::simple_bm_header(
         static_cast<std::int16_t>(picture.width), static_cast<std::int16_t>(picture.height));

@@ -55,6 +55,67 @@ TEST(TexinFormats, EveryLayoutGivesTheNearestColoursOfAnIndependentDecoding) {
     }
 }
 
+// Large true-colour PNGs, of Pillow, whose rows TEXIN matches while and
+// after it inflates them: every pixel to the first nearest entry under the
+// weights, alpha below half to 0, each column of the BM bottom row first.
+TEST(TexinFormats, LargeTrueColourPngsGiveTheNearestEntryOfEveryPixel) {
+    ASSERT_TRUE(test::fs::exists(kPython)) << "python3-pil is installed by ./run";
+    test::TempDir dir;
+    const Bytes pal = tied_palette();
+    test::write_bytes(dir / "T.PAL", pal);
+    const long long weights[3] = {2, 3, 1};
+    test::write_file(dir / "BRELK.INI", "[TEXOUT-RGB]\nR=2\nG=3\nB=1\n");
+    // The nearest entry of a colour of 6-bit components, the lowest index
+    // at a tie, found by trying every entry.
+    auto nearest = [&](int r, int g, int b) {
+        long long best = -1;
+        int found = 0;
+        for (int j = 0; j < 256; ++j) {
+            const int c[3] = {r, g, b};
+            long long d = 0;
+            for (int k = 0; k < 3; ++k)
+                d += weights[k] * (c[k] - pal[3 * j + k]) * (c[k] - pal[3 * j + k]);
+            if (best < 0 || d < best) best = d, found = j;
+        }
+        return static_cast<std::uint8_t>(found);
+    };
+    struct Case {
+        const char* mode;
+        int width, height;
+    };
+    // Past 65536 pixels, heights that are no multiple of 16 or 32.
+    for (const Case& c : {Case{"RGB", 320, 241}, Case{"RGBA", 257, 300}}) {
+        SCOPED_TRACE(c.mode);
+        const int bytes = std::string(c.mode) == "RGB" ? 3 : 4;
+        Bytes raw(static_cast<std::size_t>(c.width) * c.height * bytes);
+        std::uint32_t seed = 12345;
+        for (auto& v : raw) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(seed >> 16);
+        }
+        test::write_bytes(dir / "RAW", raw);
+        const auto made =
+            test::run({kPython, "-c",
+                       "import sys\nfrom PIL import Image\n"
+                       "Image.frombytes(sys.argv[1], (int(sys.argv[2]), int(sys.argv[3])),"
+                       " open(sys.argv[4], 'rb').read()).save(sys.argv[5])\n",
+                       c.mode, std::to_string(c.width), std::to_string(c.height),
+                       (dir / "RAW").string(), (dir / "BIG.PNG").string()});
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        Bytes expected;
+        for (int x = 0; x < c.width; ++x)
+            for (int y = c.height - 1; y >= 0; --y) {
+                const std::uint8_t* p = &raw[(static_cast<std::size_t>(y) * c.width + x) * bytes];
+                expected.push_back(
+                    bytes == 4 && p[3] < 128 ? 0 : nearest(p[0] / 4, p[1] / 4, p[2] / 4));
+            }
+        test::fs::remove(dir / "OUT.BM");
+        const auto r = texin_test::texin(dir, {"BIG.PNG", "T.PAL", "OUT.BM"});
+        ASSERT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(test::read_bytes(dir / "OUT.BM"), bmtest::simple_bm(c.width, c.height, expected));
+    }
+}
+
 // ---- Damaged and lying files -----------------------------------------------
 
 void put32_at(Bytes& b, std::size_t at, long long v) {

@@ -1,0 +1,64 @@
+// The rows of a picture without a palette into the BM's columns, by one
+// thread or by two once every cell is matched.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "texin/rows.hpp"
+
+namespace {
+
+using texin::ColourMatcher;
+using texin::RowMatching;
+using texin::Weights;
+
+TEST(RowMatching, OneThreadOrTwoGiveEachPixelItsEntryColumnByColumn) {
+    texture::Palette pal;
+    for (int i = 0; i < texture::PAL_ENTRIES; ++i)
+        pal[i] = {static_cast<std::uint8_t>(i * 7 % 64), static_cast<std::uint8_t>(i * 13 % 64),
+                  static_cast<std::uint8_t>(i * 29 % 64)};
+    const Weights w{2, 3, 1};
+    ColourMatcher reference(pal, w);
+    std::uint32_t seed = 99;
+    // One row, fewer rows than a strip, halves that split inside a strip
+    // and on its edge, in both row orders and both pixel sizes.
+    for (const auto& [width, height] : {std::pair{37, 1}, {5, 9}, {53, 50}, {40, 64}, {31, 33}})
+        for (int bytes : {3, 4})
+            for (bool top_first : {false, true})
+                for (bool two_threads : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << bytes
+                                                    << " bytes, top first " << top_first
+                                                    << ", two threads " << two_threads);
+                    picture::Picture p;
+                    p.indexed = false;
+                    p.colour_bytes = bytes;
+                    p.top_first = top_first;
+                    p.width = width;
+                    p.height = height;
+                    p.pixels.resize(static_cast<std::size_t>(width) * height * bytes);
+                    for (auto& v : p.pixels) {
+                        seed = seed * 1103515245u + 12345u;
+                        v = static_cast<std::uint8_t>(seed >> 16);
+                    }
+                    // Column x, y rows up from the bottom, at x * height + y.
+                    std::vector<std::uint8_t> expected;
+                    for (int x = 0; x < width; ++x)
+                        for (int y = 0; y < height; ++y) {
+                            const std::size_t stored = top_first ? height - 1 - y : y;
+                            const std::uint8_t* c =
+                                &p.pixels[(stored * width + x) * static_cast<std::size_t>(bytes)];
+                            expected.push_back(
+                                reference.match(c[0], c[1], c[2], bytes == 4 ? c[3] : 255));
+                        }
+                    std::vector<std::uint8_t> bm(expected.size(), 0xEE);
+                    RowMatching rows(pal, w);
+                    if (two_threads) {
+                        rows.start();
+                        rows.finish_cells();
+                    }
+                    rows.to_bm(p, bm.data());
+                    EXPECT_EQ(bm, expected);
+                }
+}
+
+}  // namespace

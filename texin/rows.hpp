@@ -1,0 +1,78 @@
+// The BM columns of a picture's rows, and the matching of the rows of a
+// picture without a palette, by one thread or two.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "picture/picture.hpp"
+#include "texin/match.hpp"
+#include "texture/bm.hpp"
+#include "texture/pal.hpp"
+
+namespace texin {
+
+// Fills the BM's columns from the picture's rows first to last - 1,
+// strip by strip: match_row(row, out) gives the entries of a row of the
+// picture into strip (room for STRIP rows), and each strip of rows is then
+// written across into the columns, so that the column-order writes of the
+// BM stay close together.
+constexpr int STRIP = 16;
+
+inline std::vector<std::uint8_t> strip_for(const picture::Picture& p) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(STRIP) * p.width);
+}
+
+template <typename F>
+void by_strips(const picture::Picture& p, int first, int last, std::uint8_t* strip,
+               std::uint8_t* bm, F&& match_row) {
+    for (int y0 = first; y0 < last; y0 += STRIP) {
+        const int rows = std::min(last - y0, STRIP);
+        for (int y = 0; y < rows; ++y)
+            match_row(p.row(y0 + y), strip + static_cast<std::size_t>(y) * p.width);
+        for (int x = 0; x < p.width; ++x) {
+            std::uint8_t* column = bm + texture::pixel_offset(x, y0, p.height);
+            for (int y = 0; y < rows; ++y)
+                column[y] = strip[static_cast<std::size_t>(y) * p.width + x];
+        }
+    }
+}
+
+// The matching of a picture without a palette. Inflating a large
+// true-colour PNG takes most of TEXIN's time: meanwhile a thread of its own
+// matches cells (start). When it has matched every one by the time the
+// picture is decoded, the matcher is only read, and the rows are matched by
+// two threads at once; otherwise it stops, and the cells left are matched
+// as met, as they are without the thread.
+class RowMatching {
+  public:
+    RowMatching(const texture::Palette& pal, const Weights& weights)
+        : pal_(pal), weights_(weights) {}
+    ~RowMatching() { stop(); }
+    RowMatching(const RowMatching&) = delete;
+    RowMatching& operator=(const RowMatching&) = delete;
+
+    // Starts matching cells (throws std::bad_alloc).
+    void start();
+    // Waits until the thread has matched every cell.
+    void finish_cells();
+    // The picture's BM pixels, in column order, into bm.
+    void to_bm(const picture::Picture& p, std::uint8_t* bm);
+
+  private:
+    void stop();
+
+    const texture::Palette& pal_;
+    Weights weights_;
+    std::optional<ColourMatcher> matcher_;
+    std::atomic<bool> stop_{false};
+    // Set by the thread, read after it is joined.
+    bool all_ready_ = false;
+    std::thread filler_;
+};
+
+}  // namespace texin
