@@ -63,8 +63,7 @@ TEST(SprlookWindow, TheAnimationAdvancesWithoutKeys) {
         20000ms);
     EXPECT_TRUE(moved) << "the sprite stood still\n" << x.report(id, dir / "b.png");
 
-    x.tool({"/usr/bin/xdotool", "windowfocus", id});
-    x.tool({"/usr/bin/xdotool", "key", "Escape"});
+    x.keys(id, {"Escape"});
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 

@@ -323,8 +323,7 @@ TEST_F(LevmapWindow, APressSelectsTheSectorUnderTheMouseAndADragMovesTheMap) {
     mouse({"mouseup", "1"});
     EXPECT_TRUE(shows(sx(20) + 60, sy(20), blue)) << "west not filled where it went" << seen();
 
-    x.tool({"/usr/bin/xdotool", "windowfocus", id});
-    x.tool({"/usr/bin/xdotool", "key", "Escape"});
+    x.keys(id, {"Escape"});
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 
@@ -344,10 +343,10 @@ TEST_F(LevmapWindow, TheWheelZoomsTheMap) {
     x.tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", id, "320", "240"});
     x.tool({"/usr/bin/xdotool", "click", "--window", id, "4"});
     EXPECT_TRUE(shown_is(false)) << "the wheel did not change the map" << seen();
-    x.tool({"/usr/bin/xdotool", "key", "--window", id, "minus"});
+    x.keys(id, {"minus"});
     EXPECT_TRUE(shown_is(true)) << "- did not undo the wheel's step" << seen();
 
-    x.tool({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+    x.keys(id, {"Escape"});
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 

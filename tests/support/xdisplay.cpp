@@ -102,6 +102,18 @@ std::string XServer::tool(const std::vector<std::string>& argv) const {
     return run(argv, {.env = {{"DISPLAY", display_}}, .timeout_s = 20}).out;
 }
 
+void XServer::keys(const std::string& id, const std::vector<std::string>& names) const {
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    std::vector<std::string> argv = {"/usr/bin/xdotool", "key"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    tool(argv);
+}
+
+void XServer::type(const std::string& id, const std::string& text) const {
+    tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    tool({"/usr/bin/xdotool", "type", text});
+}
+
 std::vector<std::string> XServer::environment(
     const std::map<std::string, std::string>& extra) const {
     std::vector<std::string> env;

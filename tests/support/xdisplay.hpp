@@ -47,6 +47,14 @@ class XServer {
 
     // A tool run on this display; its standard output.
     std::string tool(const std::vector<std::string>& argv) const;
+    // Types keys (xdotool key names) or text into the window: it takes the
+    // focus and each key is pressed and released on the server's own
+    // keyboard. Keys sent to the window itself (`key --window`) are half
+    // lost when the program ends on the press: its window goes, the release
+    // fails, and the key stays down on the server, which then swallows the
+    // next press of it on the display, whichever program waits for it.
+    void keys(const std::string& id, const std::vector<std::string>& names) const;
+    void type(const std::string& id, const std::string& text) const;
     // The environment of a program on this display: the test's own without
     // BRELK_* and DISPLAY, then DISPLAY, BRELK_VIDEO=window, BRELK_AUDIO=none
     // and the extra variables. Leak checking is off for it: the X libraries

@@ -34,13 +34,8 @@ class Window : public test::XTest {
     // The window of that title, once it exists.
     std::string window_id(const std::string& title) { return x_->window_id("^" + title + "$"); }
 
-    // Types keys into the window (xdotool key names), whichever window has
-    // the focus.
-    void keys(const std::string& id, const std::vector<std::string>& names) {
-        std::vector<std::string> argv = {"/usr/bin/xdotool", "key", "--window", id};
-        argv.insert(argv.end(), names.begin(), names.end());
-        x_->tool(argv);
-    }
+    // Types keys into the window (xdotool key names).
+    void keys(const std::string& id, const std::vector<std::string>& names) { x_->keys(id, names); }
 
     // Takes pictures of the window until one equals the screenshot scaled
     // by `scale` (the X server may show a frame a moment after it was drawn).

@@ -57,7 +57,7 @@ class BrelkWindow : public test::XTest {
     // Types one key into the window and waits for the next key wait.
     void key(const std::string& name) {
         std::size_t before = shots();
-        x_->tool({"/usr/bin/xdotool", "key", "--window", id_, name});
+        x_->keys(id_, {name});
         ASSERT_TRUE(poll_until([&] { return shots() > before; })) << name << "\n"
                                                                   << output() << seen("key.png");
     }
@@ -75,12 +75,8 @@ class BrelkWindow : public test::XTest {
     }
 
     // Types text into the window.
-    void type(const std::string& text) {
-        x_->tool({"/usr/bin/xdotool", "type", "--window", id_, text});
-    }
-    void press(const std::string& name) {
-        x_->tool({"/usr/bin/xdotool", "key", "--window", id_, name});
-    }
+    void type(const std::string& text) { x_->type(id_, text); }
+    void press(const std::string& name) { x_->keys(id_, {name}); }
 
     // True once the window shows text on the text screen (light grey on
     // black) from column `column` on, or anywhere in a row for -1; else
@@ -185,7 +181,7 @@ TEST_F(BrelkWindow, ThePaletteNameChangesColourWithoutAKey) {
         return in_name > 0;
     }));
     EXPECT_EQ(elsewhere, 0);
-    x_->tool({"/usr/bin/xdotool", "key", "--window", id_, "Escape"});
+    x_->keys(id_, {"Escape"});
     EXPECT_EQ(end(), 0) << output();
 }
 
@@ -416,10 +412,8 @@ TEST_F(SharedWindow, AViewerWithoutAHostOpensItsOwnWindow) {
          {std::string(), stale.string(), (in_.root() / "run" / "gone" / "screen").string(),
           (open_dir / "screen").string(), (in_.root() / "run").string()}) {
         SCOPED_TRACE(screen);
-        // A display of its own each time: a window made where another was
-        // just closed (taking its id) may miss the keys sent to it.
-        x_ = std::make_unique<test::XServer>();
-        ASSERT_FALSE(x_->display().empty());
+        // One display for all: each viewer ends on the press of Escape, and
+        // the next one must still get its own.
         std::map<std::string, std::string> extra = {
             {"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (in_.root() / "shots").string()}};
         if (!screen.empty()) extra["BRELK_SCREEN"] = screen;
@@ -433,7 +427,7 @@ TEST_F(SharedWindow, AViewerWithoutAHostOpensItsOwnWindow) {
         ASSERT_FALSE(id.empty()) << output();
         // Its key wait: the key is not typed before the window takes keys.
         ASSERT_TRUE(poll_until([&] { return shots() > before; })) << output();
-        x_->tool({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+        x_->keys(id, {"Escape"});
         EXPECT_EQ(test::wait_exit(viewer.pid, 30s), 0) << output();
         ASSERT_TRUE(poll_until([&] { return !texlook_window(); }));
     }
