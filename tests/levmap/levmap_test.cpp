@@ -340,6 +340,10 @@ TEST_F(LevmapWindow, TheWheelZoomsTheMap) {
             return now && now->width == first->width && (now->rgb == first->rgb) == same;
         });
     };
+    // The pointer starts at the centre of the display, which is the centre
+    // of the window: a move there moves nothing, and `--sync` would wait in
+    // vain for it. It goes elsewhere first.
+    x.tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", id, "100", "100"});
     x.tool({"/usr/bin/xdotool", "mousemove", "--sync", "--window", id, "320", "240"});
     x.tool({"/usr/bin/xdotool", "click", "--window", id, "4"});
     EXPECT_TRUE(shown_is(false)) << "the wheel did not change the map" << seen();
