@@ -16,6 +16,7 @@
 #include "platform/bgi/screenshot.hpp"
 #include "platform/bgi/sharing.hpp"
 #include "platform/bgi/textscreen.hpp"
+#include "platform/bgi/xerrors.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/mouse/mouse.hpp"
@@ -251,6 +252,7 @@ bool open(int width, int height, std::string& why) {
         // create another for OpenGL: whoever found the first one (by its
         // title) would lose it, with the keys sent to it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        forgive_events_to_gone_windows();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
             return false;

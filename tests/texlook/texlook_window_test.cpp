@@ -126,6 +126,17 @@ TEST_F(Window, TheWindowFoundByItsTitleIsTheOneThatStays) {
     EXPECT_EQ(wait_exit(child.pid, 20000ms), 0);
 }
 
+TEST_F(Window, AnEventForAWindowAlreadyGoneEndsNothing) {
+    // SDL wakes its wait with an event sent to its window from a second
+    // connection; the server may destroy the window first, and the error
+    // then reaches the program while graphics are on or at their end.
+    test::TempDir dir;
+    Child child{start({test::program("graphics_probe").string(), "gone"}, dir.path())};
+    ASSERT_GT(child.pid, 0);
+    EXPECT_EQ(wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+    EXPECT_EQ(test::read_file(dir / "output.txt"), "");
+}
+
 TEST_F(Window, KeysArriveAsThePcGivesThem) {
     // The editor, at the default scale, typed into with xdotool.
     const struct {
