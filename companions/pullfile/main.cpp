@@ -12,12 +12,17 @@
 // of the directory that stops once every name has its exact entry, a table of
 // the names asked for only, one reading of the output directory, and per
 // output one open, the copy inside the kernel, one link into place, one close.
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "companions/args.hpp"
@@ -38,10 +43,12 @@ class Wanted {
         : names_(names),
           found_(static_cast<std::size_t>(count)),
           next_(static_cast<std::size_t>(count), kEnd),
+          first_equal_(static_cast<std::size_t>(count)),
           table_(static_cast<std::size_t>(count), NameOf{names}),
           without_exact_(count) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
             std::uint32_t first = table_.add(names[i], i);
+            first_equal_[i] = static_cast<int>(first);
             if (first != i) {
                 next_[i] = next_[first];
                 next_[first] = i;
@@ -67,6 +74,9 @@ class Wanted {
         return without_exact_ > 0;
     }
 
+    // The first name asked for that equals name i without regard to case.
+    int first_equal(int i) const { return first_equal_[static_cast<std::size_t>(i)]; }
+
     const dark::GOB_INDEX_ENTRY* entry(int i) const {
         const Found& f = found_[static_cast<std::size_t>(i)];
         return f.any ? &f.entry : nullptr;
@@ -85,6 +95,7 @@ class Wanted {
     char** names_;
     std::vector<Found> found_;
     std::vector<std::uint32_t> next_;  // the next name equal without regard to case
+    std::vector<int> first_equal_;
     dark::FoldedTable<NameOf> table_;
     int without_exact_ = 0;
 };
@@ -154,17 +165,38 @@ const char* refusal(const dark::GOB_INDEX_ENTRY& e, const std::string& name, lon
     return nullptr;
 }
 
+// One name asked for: the entry to write, or the message that it is not
+// found or refused; once done, its message and what it means for the exit code.
+struct Job {
+    const dark::GOB_INDEX_ENTRY* entry = nullptr;  // to be written
+    std::string name;                              // the output's name
+    std::string message;
+    bool error = false;  // the message goes to standard error
+    enum class Kind { written, missing, failed } kind = Kind::written;
+    std::vector<int> same_target;  // later names written to this output, in order
+    bool follows = false;          // written after an earlier name of the same output
+    std::atomic<bool> done{false};
+};
+
+std::string formatted(const char* format, auto... values) {
+    char line[512];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
+
 // Writes the entry's data under its name, through a temporary put in its
-// place when whole; false, after a message, when the file was not written.
-bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string& name,
-                 dos::OutputDirectory& outputs) {
-    int out = outputs.create(name);
+// place when whole; the message of the job says how it went.
+void write_entry(int archive, Job& job, dos::OutputDirectory& outputs) {
+    const char* name = job.name.c_str();
+    int out = outputs.create(job.name);
     if (out < 0) {
-        std::fprintf(stderr, "pullfile: cannot create %s\n", name.c_str());
-        return false;
+        job.message = formatted("pullfile: cannot create %s\n", name);
+        job.error = true;
+        job.kind = Job::Kind::failed;
+        return;
     }
     std::string error;
-    bool copied = dark::copy_entry(archive, e, out, error, kPieceBytes);
+    bool copied = dark::copy_entry(archive, *job.entry, out, error, kPieceBytes);
     if (!copied) {
         dos::discard(out);
     } else if (dos::close(out) != 0) {
@@ -172,32 +204,97 @@ bool write_entry(int archive, const dark::GOB_INDEX_ENTRY& e, const std::string&
         error = "it cannot be written whole";
     }
     if (!copied) {
-        std::fprintf(stderr, "pullfile: %s not extracted: %s\n", name.c_str(), error.c_str());
-        return false;
+        job.message = formatted("pullfile: %s not extracted: %s\n", name, error.c_str());
+        job.error = true;
+        job.kind = Job::Kind::failed;
+        return;
     }
-    std::printf("%-12s %10ld bytes\n", name.c_str(), static_cast<long>(e.LEN));
-    return true;
+    job.message = formatted("%-12s %10ld bytes\n", name, static_cast<long>(job.entry->LEN));
 }
 
-// One name asked for: its entry found, checked and written.
-void extract(int archive, const std::string& archive_name, const char* asked,
-             const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
-             const ArchiveGuard& guard, dos::OutputDirectory& outputs, Outcome& outcome) {
+// One name asked for: its entry found and checked, or its message.
+void check(Job& job, const std::string& archive_name, const char* asked,
+           const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
+           const ArchiveGuard& guard) {
+    job.error = true;
+    job.kind = Job::Kind::missing;
     if (!found) {
-        std::fprintf(stderr, "pullfile: \"%s\" not found in %s\n", dark::escape_name(asked).c_str(),
-                     archive_name.c_str());
-        outcome.name_missing();
+        job.message = formatted("pullfile: \"%s\" not found in %s\n",
+                                dark::escape_name(asked).c_str(), archive_name.c_str());
         return;
     }
-    const std::string name = dark::entry_name(*found);
-    if (const char* why = refusal(*found, name, dir.file_size, guard)) {
-        std::fprintf(stderr, "pullfile: entry \"%s\" refused: %s\n",
-                     dark::escape_name(name).c_str(), why);
-        outcome.name_missing();
+    job.name = dark::entry_name(*found);
+    if (const char* why = refusal(*found, job.name, dir.file_size, guard)) {
+        job.message = formatted("pullfile: entry \"%s\" refused: %s\n",
+                                dark::escape_name(job.name).c_str(), why);
         return;
     }
-    if (!write_entry(archive, *found, name, outputs)) outcome.output_failed();
+    job.error = false;
+    job.kind = Job::Kind::written;
+    job.entry = found;
 }
+
+// The outputs are written by a few threads, each taking the next name not
+// taken: creating and linking files costs mostly time in the kernel, which
+// goes on for several files at once. Names of one output (equal without
+// regard to case) are written by one thread in their order, so the last
+// one asked for is the one left. The messages are given in the order of the
+// names, each once its name is done.
+constexpr unsigned kMaxWriters = 4;
+constexpr std::size_t kNamesPerWriter = 32;  // fewer names are not worth a thread
+
+unsigned writers_for(std::size_t outputs) {
+    cpu_set_t cpus;
+    unsigned usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                          ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                          : 1;
+    std::size_t by_work = outputs / kNamesPerWriter;
+    return static_cast<unsigned>(std::min<std::size_t>({kMaxWriters, usable, by_work}));
+}
+
+class Writers {
+  public:
+    Writers(int archive, std::vector<Job>& jobs, dos::OutputDirectory& outputs)
+        : archive_(archive), jobs_(jobs), outputs_(outputs) {
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].entry && !jobs[i].follows) first_.push_back(static_cast<int>(i));
+        unsigned count = writers_for(first_.size());
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // the threads made so far do the work; none, this one
+            }
+        }
+        if (threads_.empty()) work();
+    }
+    ~Writers() {
+        for (std::thread& t : threads_) t.join();
+    }
+
+  private:
+    void work() {
+        for (;;) {
+            std::size_t at = next_.fetch_add(1, std::memory_order_relaxed);
+            if (at >= first_.size()) return;
+            Job& job = jobs_[static_cast<std::size_t>(first_[at])];
+            finish(job);
+            for (int later : job.same_target) finish(jobs_[static_cast<std::size_t>(later)]);
+        }
+    }
+    void finish(Job& job) {
+        write_entry(archive_, job, outputs_);
+        job.done.store(true, std::memory_order_release);
+        job.done.notify_one();
+    }
+
+    int archive_;
+    std::vector<Job>& jobs_;
+    dos::OutputDirectory& outputs_;
+    std::vector<int> first_;  // the first name of each output
+    std::atomic<std::size_t> next_{0};
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -225,10 +322,36 @@ int main(int argc, char** argv) {
     warn_if_damaged(archive, dir);
 
     const ArchiveGuard guard(dos::resolve(archive), f);
-    dos::OutputDirectory outputs;
+    // Every name is checked before any is written: the checks read the
+    // directory as it was, as they did before any write of this run.
+    const std::size_t count = static_cast<std::size_t>(argc - 2);
+    std::vector<Job> jobs(count);
+    std::vector<int> first_written(count, -1);  // by the first name equal without case
+    for (std::size_t i = 0; i < count; ++i) {
+        const int asked = static_cast<int>(i);
+        check(jobs[i], archive, argv[i + 2], wanted.entry(asked), dir, guard);
+        // A name equal to an earlier one without regard to case is that
+        // name's output: written after it, by the same thread.
+        if (!jobs[i].entry) continue;
+        int& writer = first_written[static_cast<std::size_t>(wanted.first_equal(asked))];
+        if (writer < 0) {
+            writer = asked;
+        } else {
+            jobs[static_cast<std::size_t>(writer)].same_target.push_back(asked);
+            jobs[i].follows = true;
+        }
+    }
     Outcome outcome;
-    for (int i = 2; i < argc; ++i)
-        extract(f, archive, argv[i], wanted.entry(i - 2), dir, guard, outputs, outcome);
+    {
+        dos::OutputDirectory outputs;
+        Writers writers(f, jobs, outputs);
+        for (Job& job : jobs) {
+            if (job.entry) job.done.wait(false, std::memory_order_acquire);
+            std::fputs(job.message.c_str(), job.error ? stderr : stdout);
+            if (job.kind == Job::Kind::missing) outcome.name_missing();
+            if (job.kind == Job::Kind::failed) outcome.output_failed();
+        }
+    }
     dos::close(f);
     return outcome.code();
 }

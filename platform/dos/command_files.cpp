@@ -81,6 +81,24 @@ std::string target_in(const std::string& dir, const std::string& name) {
     return exact;
 }
 
+enum class Copied { whole, in_part, failed };
+
+// Copies inside the kernel, from both files' offsets to the source's end:
+// whole, or in part where the kernel cannot go on (another file system, an
+// output appended to), the offsets left where the rest starts.
+Copied copy_in_kernel(int in, int out) {
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) return Copied::whole;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == EPERM)
+            return Copied::in_part;
+        return Copied::failed;
+    }
+}
+
 // Copies one file; a created target gets the source's permissions, so a
 // copied program stays runnable. The target is replaced through the one
 // writer (an append changes a regular file in place), so a failed copy leaves
@@ -101,9 +119,11 @@ bool copy_file(const std::string& from, const std::string& to, bool append) {
         return false;
     }
     if (append) detail::after_created(to);
-    std::vector<char> buf(kCopyBlock);
     bool ok = true;
-    for (;;) {
+    const Copied in_kernel = copy_in_kernel(in, out);
+    if (in_kernel == Copied::failed) ok = false;
+    std::vector<char> buf(in_kernel == Copied::in_part ? kCopyBlock : 0);
+    while (in_kernel == Copied::in_part) {
         ssize_t n = ::read(in, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;

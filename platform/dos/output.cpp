@@ -147,6 +147,14 @@ bool take_place_of(int fd, const Pending& p) {
     return true;
 }
 
+// The kept listings no longer hold p's directory. Outputs of an
+// OutputDirectory may be committed by several threads at once.
+void forget_listing_of(const Pending& p) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    forget_listing(p.target);
+}
+
 // The commit of an output of an OutputDirectory. A new name gets the file by
 // one link; an existing one is replaced in one step by a rename from the
 // temporary name.
@@ -167,12 +175,12 @@ int commit_in_directory(int fd, const Pending& p) {
     }
     if (!p.unnamed) {
         if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
-        forget_listing(p.target);
+        forget_listing_of(p);
         return 0;
     }
     if (!p.replacing) {
         if (link_unnamed(fd, p.dir, target) == 0) {
-            forget_listing(p.target);
+            forget_listing_of(p);
             if (::close(fd) == 0) return 0;
             int e = errno;
             ::unlinkat(p.dir, target, 0);
@@ -199,7 +207,7 @@ int commit_in_directory(int fd, const Pending& p) {
         return -1;
     }
     if (!closed || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
-    forget_listing(p.target);
+    forget_listing_of(p);
     return 0;
 }
 
@@ -432,6 +440,7 @@ struct OutputDirectory::State {
     std::string host;                // the directory's host path, "" the current one
     std::shared_ptr<const int> dir;  // its handle; none when it cannot be opened
     int open_error = 0;
+    std::mutex lock;  // over read and names: create may be called by several threads
     bool read = false;
     detail::FoldedNames names;  // as read once, with the names created since
 };
@@ -498,6 +507,7 @@ int OutputDirectory::create(std::string_view name) {
     }
     if (iequal(name, "NUL")) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int dir = *s.dir;
+    std::unique_lock<std::mutex> names_lock(s.lock);
     if (!s.read) {
         if (!read_names(dir, s.names)) return -1;
         s.read = true;
@@ -524,6 +534,7 @@ int OutputDirectory::create(std::string_view name) {
     // A temporary file left by a killed run goes, as with every output.
     if (auto stale = s.names.find(p.temp_name); stale && *stale == p.temp_name)
         ::unlinkat(dir, p.temp_name.c_str(), 0);
+    names_lock.unlock();
     int fd = -1;
     if (unnamed_possible()) {
         fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -546,7 +557,11 @@ int OutputDirectory::create(std::string_view name) {
     p.shared_dir = s.dir;
     p.replacing = there;
     p.target = detail::join_host(s.host, target);
-    if (!there) s.names.add(target);
+    if (!there) {
+        names_lock.lock();
+        s.names.add(target);
+        names_lock.unlock();
+    }
     detail::add_pending(fd, std::move(p));
     return fd;
 }

@@ -1,13 +1,16 @@
-// pullfile's lookup of names among entries that differ in case alone, and
-// its refusal to write over the archive it reads, under any name.
+// pullfile's lookup of names among entries that differ in case alone, its
+// refusal to write over the archive it reads, under any name, and its
+// messages and outputs when many names are written at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/companions/tool_run.hpp"
 #include "tests/support/support.hpp"
+#include "tests/support/traced.hpp"
 
 namespace {
 
@@ -120,6 +123,121 @@ TEST(Pullfile, RefusesToWriteOverItsOwnArchive) {
         EXPECT_EQ(r.exit_code, 3) << r.err;
         EXPECT_NE(r.err.find("it would replace the archive itself"), std::string::npos) << r.err;
         EXPECT_EQ(test::read_bytes(dir / "self.gob"), b);
+    }
+}
+
+// An archive of many entries "E0000.BIN" ..., each holding its name
+// repeated (entry i: 50 + 37 * i bytes), then "Dup.Bin" of 4 MiB and
+// "DUP.BIN" of 5 bytes, and an entry whose name is no plain file name.
+struct ManyEntries {
+    test::GobEntries entries;
+    explicit ManyEntries(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "E%04d.BIN", i);
+            std::string data;
+            while (data.size() < static_cast<std::size_t>(50 + 37 * i)) data += name;
+            data.resize(static_cast<std::size_t>(50 + 37 * i));
+            entries.push_back({name, Bytes(data.begin(), data.end())});
+        }
+        entries.push_back({"Dup.Bin", Bytes(std::size_t{4} << 20, 'L')});
+        entries.push_back({"DUP.BIN", Bytes{'s', 'm', 'a', 'l', 'l'}});
+        entries.push_back({"SUB/X.BIN", Bytes{'x'}});
+    }
+    std::string written(const test::GobEntry& e) const {
+        char line[64];
+        std::snprintf(line, sizeof line, "%-12s %10zu bytes", e.name.c_str(), e.data.size());
+        return line;
+    }
+};
+
+TEST(Pullfile, ManyNamesGiveTheirMessagesInTheirOrderAndTheLastOfOneOutputStays) {
+    const ManyEntries gob(600);
+    test::TempDir dir;
+    test::write_gob(dir / "many.gob", gob.entries);
+    for (bool large_first : {true, false}) {
+        SCOPED_TRACE(large_first ? "Dup.Bin first" : "DUP.BIN first");
+        const std::size_t first = large_first ? 600 : 601, second = large_first ? 601 : 600;
+        test::TempDir out;
+        test::fs::create_directory(out / "E0123.BIN");  // this output cannot be written
+        std::vector<std::string> args = {(dir / "many.gob").string()};
+        std::vector<std::string> want_out, want_err;
+        for (int i = 0; i < 600; ++i) {
+            const test::GobEntry& e = gob.entries[static_cast<std::size_t>(i)];
+            args.push_back(e.name);
+            if (i == 123)
+                want_err.push_back("pullfile: cannot create E0123.BIN");
+            else
+                want_out.push_back(gob.written(e));
+            if (i % 97 == 5) {
+                args.push_back("NONE" + std::to_string(i));
+                want_err.push_back("pullfile: \"NONE" + std::to_string(i) + "\" not found in " +
+                                   args[0]);
+            }
+            if (i == 300) {
+                args.push_back("SUB/X.BIN");
+                want_err.push_back("pullfile: entry \"SUB/X.BIN\" refused: not a plain file name");
+            }
+            // One output asked for twice, one right after the other: the
+            // large one would be done last if both went at once.
+            if (i == 200) {
+                for (std::size_t d : {first, second}) {
+                    args.push_back(gob.entries[d].name);
+                    want_out.push_back(gob.written(gob.entries[d]));
+                }
+            }
+        }
+        auto r = tool("pullfile", args, out.path());
+        EXPECT_EQ(r.exit_code, 4);
+        EXPECT_EQ(test::lines(r.out), want_out);
+        EXPECT_EQ(test::lines(r.err), want_err);
+        for (int i = 0; i < 600; ++i) {
+            if (i == 123) continue;
+            const test::GobEntry& e = gob.entries[static_cast<std::size_t>(i)];
+            ASSERT_EQ(test::read_bytes(out / e.name), e.data) << e.name;
+        }
+        EXPECT_TRUE(test::fs::is_directory(out / "E0123.BIN"));
+        // The later name's content, under the name the first one gave the file.
+        EXPECT_EQ(test::read_bytes(out / gob.entries[first].name), gob.entries[second].data);
+        std::size_t files = 0;
+        for (const auto& e : test::fs::directory_iterator(out.path())) (void)e, ++files;
+        EXPECT_EQ(files, 601u);
+    }
+}
+
+TEST(Pullfile, AKillWhileManyNamesAreWrittenLeavesOnlyWholeFiles) {
+    const ManyEntries gob(400);
+    test::TempDir dir;
+    test::write_gob(dir / "many.gob", gob.entries);
+    std::vector<std::string> argv = {test::program("pullfile").string(),
+                                     (dir / "many.gob").string()};
+    for (int i = 0; i < 400; ++i) argv.push_back(gob.entries[static_cast<std::size_t>(i)].name);
+    long total = 0;
+    {
+        test::TempDir out;
+        auto whole = test::run_traced(argv, {.cwd = out.path()});
+        ASSERT_EQ(whole.exit_code, 0);
+        total = whole.syscalls;
+    }
+    ASSERT_GT(total, 20);
+    // Moments of the process's first thread, spread over its run.
+    for (long k = 8; k <= total; k += std::max(1L, total / 25)) {
+        SCOPED_TRACE("killed at system call " + std::to_string(k) + " of " + std::to_string(total));
+        test::TempDir out;
+        test::write_file(out / "E0007.BIN", "old");
+        test::run_traced(argv, {.cwd = out.path()}, k);
+        for (const auto& f : test::fs::directory_iterator(out.path())) {
+            const std::string name = f.path().filename().string();
+            if (name.ends_with(".brelk-tmp")) continue;  // the next run removes it
+            const Bytes got = test::read_bytes(f.path());
+            if (name == "E0007.BIN" && got == Bytes{'o', 'l', 'd'}) continue;
+            ASSERT_EQ(name.size(), 9u) << name;
+            const int i = std::stoi(name.substr(1, 4));
+            ASSERT_EQ(got, gob.entries[static_cast<std::size_t>(i)].data) << name << " is torn";
+        }
+        ASSERT_EQ(test::run_traced(argv, {.cwd = out.path()}).exit_code, 0);
+        for (const auto& f : test::fs::directory_iterator(out.path()))
+            EXPECT_FALSE(f.path().filename().string().ends_with(".brelk-tmp")) << f.path();
     }
 }
 

@@ -99,6 +99,24 @@ TEST(Copy, WildcardsIntoADirectoryAndFiles) {
               std::vector<std::string>{(box / "brqtest/pullfile").string()});
 }
 
+TEST(Copy, LargeFilesWholeAndSeveralSourcesJoinedInOrder) {
+    Sandbox box;
+    // Larger than any one transfer of the copy, in a pattern that shows a
+    // piece lost, doubled or moved.
+    std::string big;
+    for (int i = 0; big.size() < 1000003; ++i) big += std::to_string(i) + ",";
+    write_file(box / "dark/big.dat", big);
+    write_file(box / "dark/a.txt", "first\n");
+    write_file(box / "dark/b.txt", big);
+    write_file(box / "dark/c.txt", "last\n");
+    write_file(box / "joined.txt", "the old content");
+    auto r = box.run({"copy dark\\big.dat copied.dat", "copy dark\\?.txt joined.txt"});
+    EXPECT_EQ(r.out, "        1 file(s) copied\n        1 file(s) copied\n") << r.err;
+    EXPECT_TRUE(read_file(box / "copied.dat") == big);
+    const std::string joined = read_file(box / "joined.txt");
+    EXPECT_TRUE(joined == "first\n" + big + "last\n") << joined.size() << " bytes";
+}
+
 TEST(Copy, NeverOntoItself) {
     Sandbox box;
     write_file(box / "dark/a.txt", "keep me");
