@@ -12,14 +12,18 @@
 // of the directory that stops once every name has its exact entry, a table of
 // the names asked for only, one reading of the output directory, and per
 // output one open, the copy inside the kernel, one link into place, one close.
+// Several outputs are written at once, by a few threads; the messages keep
+// the order of the names.
 #include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -165,17 +169,22 @@ const char* refusal(const dark::GOB_INDEX_ENTRY& e, const std::string& name, lon
     return nullptr;
 }
 
-// One name asked for: the entry to write, or the message that it is not
-// found or refused; once done, its message and what it means for the exit code.
+// One name asked for: the entry to write, or a complaint (not found,
+// refused, not written). Names of one output (equal without regard to case)
+// are chained, to be written one after the other in their order.
 struct Job {
+    enum class Kind : std::uint8_t { written, missing, failed };
     const dark::GOB_INDEX_ENTRY* entry = nullptr;  // to be written
-    std::string name;                              // the output's name
-    std::string message;
-    bool error = false;  // the message goes to standard error
-    enum class Kind { written, missing, failed } kind = Kind::written;
-    std::vector<int> same_target;  // later names written to this output, in order
-    bool follows = false;          // written after an earlier name of the same output
+    std::unique_ptr<std::string> complaint;        // the line for standard error
+    int next_same = -1;                            // the next name of the same output
+    Kind kind = Kind::written;
+    bool follows = false;  // written after an earlier name of the same output
     std::atomic<bool> done{false};
+
+    void complain(Kind k, std::string line) {
+        kind = k;
+        complaint = std::make_unique<std::string>(std::move(line));
+    }
 };
 
 std::string formatted(const char* format, auto... values) {
@@ -185,14 +194,12 @@ std::string formatted(const char* format, auto... values) {
 }
 
 // Writes the entry's data under its name, through a temporary put in its
-// place when whole; the message of the job says how it went.
+// place when whole; a failure is the job's complaint.
 void write_entry(int archive, Job& job, dos::OutputDirectory& outputs) {
-    const char* name = job.name.c_str();
-    int out = outputs.create(job.name);
+    const std::string name = dark::entry_name(*job.entry);
+    int out = outputs.create(name);
     if (out < 0) {
-        job.message = formatted("pullfile: cannot create %s\n", name);
-        job.error = true;
-        job.kind = Job::Kind::failed;
+        job.complain(Job::Kind::failed, formatted("pullfile: cannot create %s\n", name.c_str()));
         return;
     }
     std::string error;
@@ -203,53 +210,74 @@ void write_entry(int archive, Job& job, dos::OutputDirectory& outputs) {
         copied = false;
         error = "it cannot be written whole";
     }
-    if (!copied) {
-        job.message = formatted("pullfile: %s not extracted: %s\n", name, error.c_str());
-        job.error = true;
-        job.kind = Job::Kind::failed;
-        return;
-    }
-    job.message = formatted("%-12s %10ld bytes\n", name, static_cast<long>(job.entry->LEN));
+    if (!copied)
+        job.complain(Job::Kind::failed,
+                     formatted("pullfile: %s not extracted: %s\n", name.c_str(), error.c_str()));
 }
 
-// One name asked for: its entry found and checked, or its message.
+// One name asked for: its entry found and checked, or its complaint.
 void check(Job& job, const std::string& archive_name, const char* asked,
            const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
            const ArchiveGuard& guard) {
-    job.error = true;
-    job.kind = Job::Kind::missing;
     if (!found) {
-        job.message = formatted("pullfile: \"%s\" not found in %s\n",
-                                dark::escape_name(asked).c_str(), archive_name.c_str());
+        job.complain(Job::Kind::missing,
+                     formatted("pullfile: \"%s\" not found in %s\n",
+                               dark::escape_name(asked).c_str(), archive_name.c_str()));
         return;
     }
-    job.name = dark::entry_name(*found);
-    if (const char* why = refusal(*found, job.name, dir.file_size, guard)) {
-        job.message = formatted("pullfile: entry \"%s\" refused: %s\n",
-                                dark::escape_name(job.name).c_str(), why);
+    const std::string name = dark::entry_name(*found);
+    if (const char* why = refusal(*found, name, dir.file_size, guard)) {
+        job.complain(Job::Kind::missing, formatted("pullfile: entry \"%s\" refused: %s\n",
+                                                   dark::escape_name(name).c_str(), why));
         return;
     }
-    job.error = false;
-    job.kind = Job::Kind::written;
     job.entry = found;
 }
 
-// The outputs are written by a few threads, each taking the next name not
-// taken: creating and linking files costs mostly time in the kernel, which
-// goes on for several files at once. Names of one output (equal without
-// regard to case) are written by one thread in their order, so the last
-// one asked for is the one left. The messages are given in the order of the
-// names, each once its name is done.
+// The messages, in the order of the names, each once its name is done; the
+// exit code from them.
+class Messages {
+  public:
+    explicit Messages(std::vector<Job>& jobs) : jobs_(jobs) {}
+    // Gives the messages of the names done so far, up to the first one not done.
+    void give_done() {
+        for (; next_ < jobs_.size(); ++next_) {
+            Job& job = jobs_[next_];
+            if (job.entry && !job.done.load(std::memory_order_acquire)) return;
+            if (job.complaint) {
+                std::fputs(job.complaint->c_str(), stderr);
+                if (job.kind == Job::Kind::missing) outcome_.name_missing();
+                if (job.kind == Job::Kind::failed) outcome_.output_failed();
+            } else {
+                std::printf("%-12s %10ld bytes\n", dark::entry_name(*job.entry).c_str(),
+                            static_cast<long>(job.entry->LEN));
+            }
+        }
+    }
+    int code() const { return outcome_.code(); }
+
+  private:
+    std::vector<Job>& jobs_;
+    std::size_t next_ = 0;
+    Outcome outcome_;
+};
+
+// The outputs are written by a few threads, this one among them, each taking
+// the next output not taken: creating and linking files costs mostly time in
+// the kernel, which goes on for several files at once. The names of one
+// output are written by one thread in their order, so the last one asked for
+// is the one left. Only this thread gives the messages.
 constexpr unsigned kMaxWriters = 4;
-constexpr std::size_t kNamesPerWriter = 32;  // fewer names are not worth a thread
+constexpr std::size_t kOutputsPerWriter = 32;  // fewer are not worth a thread
 
 unsigned writers_for(std::size_t outputs) {
     cpu_set_t cpus;
     unsigned usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
                           ? static_cast<unsigned>(CPU_COUNT(&cpus))
                           : 1;
-    std::size_t by_work = outputs / kNamesPerWriter;
-    return static_cast<unsigned>(std::min<std::size_t>({kMaxWriters, usable, by_work}));
+    std::size_t by_work = outputs / kOutputsPerWriter;
+    return static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>({kMaxWriters, usable, by_work})));
 }
 
 class Writers {
@@ -258,34 +286,39 @@ class Writers {
         : archive_(archive), jobs_(jobs), outputs_(outputs) {
         for (std::size_t i = 0; i < jobs.size(); ++i)
             if (jobs[i].entry && !jobs[i].follows) first_.push_back(static_cast<int>(i));
-        unsigned count = writers_for(first_.size());
-        for (unsigned i = 0; i < count; ++i) {
+    }
+
+    // Writes every output, giving the messages as the names are done.
+    void run(Messages& messages) {
+        std::vector<std::thread> others;
+        const unsigned count = writers_for(first_.size());
+        for (unsigned i = 1; i < count; ++i) {
             try {
-                threads_.emplace_back([this] { work(); });
+                others.emplace_back([this] {
+                    while (write_next()) {
+                    }
+                });
             } catch (const std::system_error&) {
-                break;  // the threads made so far do the work; none, this one
+                break;  // fewer threads do the work
             }
         }
-        if (threads_.empty()) work();
-    }
-    ~Writers() {
-        for (std::thread& t : threads_) t.join();
+        while (write_next()) messages.give_done();
+        for (std::thread& t : others) t.join();
+        messages.give_done();
     }
 
   private:
-    void work() {
-        for (;;) {
-            std::size_t at = next_.fetch_add(1, std::memory_order_relaxed);
-            if (at >= first_.size()) return;
-            Job& job = jobs_[static_cast<std::size_t>(first_[at])];
-            finish(job);
-            for (int later : job.same_target) finish(jobs_[static_cast<std::size_t>(later)]);
+    // The next output not taken, with every name of it; false when none is left.
+    bool write_next() {
+        std::size_t at = next_.fetch_add(1, std::memory_order_relaxed);
+        if (at >= first_.size()) return false;
+        for (int i = first_[at]; i >= 0;) {
+            Job& job = jobs_[static_cast<std::size_t>(i)];
+            write_entry(archive_, job, outputs_);
+            i = job.next_same;
+            job.done.store(true, std::memory_order_release);
         }
-    }
-    void finish(Job& job) {
-        write_entry(archive_, job, outputs_);
-        job.done.store(true, std::memory_order_release);
-        job.done.notify_one();
+        return true;
     }
 
     int archive_;
@@ -293,7 +326,6 @@ class Writers {
     dos::OutputDirectory& outputs_;
     std::vector<int> first_;  // the first name of each output
     std::atomic<std::size_t> next_{0};
-    std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -322,36 +354,27 @@ int main(int argc, char** argv) {
     warn_if_damaged(archive, dir);
 
     const ArchiveGuard guard(dos::resolve(archive), f);
-    // Every name is checked before any is written: the checks read the
-    // directory as it was, as they did before any write of this run.
+    // Every name is checked before any is written: the checks see the
+    // directory as it was before this run wrote anything.
     const std::size_t count = static_cast<std::size_t>(argc - 2);
     std::vector<Job> jobs(count);
-    std::vector<int> first_written(count, -1);  // by the first name equal without case
+    std::vector<int> last_of_output(count, -1);  // by the first name equal without case
     for (std::size_t i = 0; i < count; ++i) {
         const int asked = static_cast<int>(i);
         check(jobs[i], archive, argv[i + 2], wanted.entry(asked), dir, guard);
-        // A name equal to an earlier one without regard to case is that
-        // name's output: written after it, by the same thread.
         if (!jobs[i].entry) continue;
-        int& writer = first_written[static_cast<std::size_t>(wanted.first_equal(asked))];
-        if (writer < 0) {
-            writer = asked;
-        } else {
-            jobs[static_cast<std::size_t>(writer)].same_target.push_back(asked);
+        int& last = last_of_output[static_cast<std::size_t>(wanted.first_equal(asked))];
+        if (last >= 0) {
+            jobs[static_cast<std::size_t>(last)].next_same = asked;
             jobs[i].follows = true;
         }
+        last = asked;
     }
-    Outcome outcome;
+    Messages messages(jobs);
     {
         dos::OutputDirectory outputs;
-        Writers writers(f, jobs, outputs);
-        for (Job& job : jobs) {
-            if (job.entry) job.done.wait(false, std::memory_order_acquire);
-            std::fputs(job.message.c_str(), job.error ? stderr : stdout);
-            if (job.kind == Job::Kind::missing) outcome.name_missing();
-            if (job.kind == Job::Kind::failed) outcome.output_failed();
-        }
+        Writers(f, jobs, outputs).run(messages);
     }
     dos::close(f);
-    return outcome.code();
+    return messages.code();
 }
