@@ -215,9 +215,7 @@ TEST(Pullfile, AKillWhileManyNamesAreWrittenLeavesOnlyWholeFiles) {
     long total = 0;
     {
         test::TempDir out;
-        auto whole = test::run_traced(argv, {.cwd = out.path()});
-        ASSERT_EQ(whole.exit_code, 0);
-        total = whole.syscalls;
+        total = test::run_traced(argv, {.cwd = out.path()}).syscalls;
     }
     ASSERT_GT(total, 20);
     // Moments of the process's first thread, spread over its run.
@@ -235,9 +233,15 @@ TEST(Pullfile, AKillWhileManyNamesAreWrittenLeavesOnlyWholeFiles) {
             const int i = std::stoi(name.substr(1, 4));
             ASSERT_EQ(got, gob.entries[static_cast<std::size_t>(i)].data) << name << " is torn";
         }
-        ASSERT_EQ(test::run_traced(argv, {.cwd = out.path()}).exit_code, 0);
-        for (const auto& f : test::fs::directory_iterator(out.path()))
+        auto r = test::run(argv, {.cwd = out.path()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::size_t files = 0;
+        for (const auto& f : test::fs::directory_iterator(out.path())) {
             EXPECT_FALSE(f.path().filename().string().ends_with(".brelk-tmp")) << f.path();
+            ++files;
+        }
+        EXPECT_EQ(files, 400u);
+        EXPECT_EQ(test::read_bytes(out / "E0007.BIN"), gob.entries[7].data);
     }
 }
 
