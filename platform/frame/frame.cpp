@@ -3,7 +3,11 @@
 #include "platform/frame/frame.hpp"
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace frame {
 namespace {
@@ -34,7 +38,24 @@ bool wait_readable(int fd, int wake_fd, int wait_ms) {
 
 pid_t wait_child(pid_t pid, int* status, int wake_fd) {
     if (g_waits) return g_waits->child(pid, status, wake_fd);
-    // A signal's handler interrupts the wait (EINTR), which wakes it.
+    // A signal that came after the caller last looked and before a blocking
+    // waitpid would not interrupt it: the wait would last as long as the
+    // child, and the signal meant for it would never be passed on. The wake
+    // pipe its handler writes ends the wait whenever the signal came.
+    if (wake_fd >= 0) {
+        const int child = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (child >= 0) {
+            pollfd p[2] = {{child, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+            int r;
+            do r = ::poll(p, 2, -1);
+            while (r < 0 && errno == EINTR);
+            ::close(child);
+            if (r > 0 && p[0].revents == 0) {
+                errno = EINTR;
+                return -1;
+            }
+        }
+    }
     return ::waitpid(pid, status, 0);
 }
 
