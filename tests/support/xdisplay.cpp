@@ -78,8 +78,10 @@ XServer::XServer() {
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
+    // Without auto-repeat (-r): a key typed is one press however long the
+    // release takes to come, as it may on a busy machine.
     pid_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                  "1400x1100x24", "-nolisten", "tcp", "-noreset"},
+                  "1400x1100x24", "-nolisten", "tcp", "-noreset", "-r"},
                  env, {}, {});
     close(fds[1]);
     std::string number;

@@ -322,6 +322,15 @@ class SharedWindow : public BrelkWindow {
 
     fs::path last_shot() const { return test::screenshots(in_.root() / "shots").back(); }
 
+    // The names of the last screenshots, for a failure's message.
+    std::string last_shots() const {
+        const auto all = test::screenshots(in_.root() / "shots");
+        std::string names = "the last screenshots:";
+        for (std::size_t i = all.size() > 6 ? all.size() - 6 : 0; i < all.size(); ++i)
+            names += " " + all[i].filename().string();
+        return names + "\n";
+    }
+
     // True once the window shows the screenshot exactly.
     bool window_shows(const fs::path& shot_file) {
         auto shot = test::read_png(shot_file);
@@ -354,13 +363,15 @@ class SharedWindow : public BrelkWindow {
         ASSERT_NO_FATAL_FAILURE(key("v"));
         ASSERT_NO_FATAL_FAILURE(key("Return"));
         const fs::path shot = last_shot();
-        ASSERT_NE(shot.filename().string().find("-texlook.png"), std::string::npos) << shot;
+        ASSERT_NE(shot.filename().string().find("-texlook.png"), std::string::npos)
+            << last_shots() << output();
         ASSERT_TRUE(window_shows(shot)) << output();
         ASSERT_EQ(windows(), 1);
         ASSERT_FALSE(texlook_window());
         ASSERT_NO_FATAL_FAILURE(child_loads_no_sdl());
         ASSERT_NO_FATAL_FAILURE(key("Escape"));  // TEXLOOK ends: the picker again
-        ASSERT_NE(last_shot().filename().string().find("-brelk.png"), std::string::npos);
+        ASSERT_NE(last_shot().filename().string().find("-brelk.png"), std::string::npos)
+            << last_shots() << output() << seen("picker.png");
         ASSERT_NO_FATAL_FAILURE(key("Escape"));
         ASSERT_TRUE(window_shows(bm_menu_));
         ASSERT_EQ(windows(), 1);
