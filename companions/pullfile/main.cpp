@@ -47,12 +47,10 @@ class Wanted {
         : names_(names),
           found_(static_cast<std::size_t>(count)),
           next_(static_cast<std::size_t>(count), kEnd),
-          first_equal_(static_cast<std::size_t>(count)),
           table_(static_cast<std::size_t>(count), NameOf{names}),
           without_exact_(count) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
             std::uint32_t first = table_.add(names[i], i);
-            first_equal_[i] = static_cast<int>(first);
             if (first != i) {
                 next_[i] = next_[first];
                 next_[first] = i;
@@ -79,7 +77,7 @@ class Wanted {
     }
 
     // The first name asked for that equals name i without regard to case.
-    int first_equal(int i) const { return first_equal_[static_cast<std::size_t>(i)]; }
+    int first_equal(int i) const { return static_cast<int>(*table_.find(names_[i])); }
 
     const dark::GOB_INDEX_ENTRY* entry(int i) const {
         const Found& f = found_[static_cast<std::size_t>(i)];
@@ -99,7 +97,6 @@ class Wanted {
     char** names_;
     std::vector<Found> found_;
     std::vector<std::uint32_t> next_;  // the next name equal without regard to case
-    std::vector<int> first_equal_;
     dark::FoldedTable<NameOf> table_;
     int without_exact_ = 0;
 };
@@ -283,15 +280,13 @@ unsigned writers_for(std::size_t outputs) {
 class Writers {
   public:
     Writers(int archive, std::vector<Job>& jobs, dos::OutputDirectory& outputs)
-        : archive_(archive), jobs_(jobs), outputs_(outputs) {
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            if (jobs[i].entry && !jobs[i].follows) first_.push_back(static_cast<int>(i));
-    }
+        : archive_(archive), jobs_(jobs), outputs_(outputs) {}
 
     // Writes every output, giving the messages as the names are done.
     void run(Messages& messages) {
         std::vector<std::thread> others;
-        const unsigned count = writers_for(first_.size());
+        const unsigned count = writers_for(static_cast<std::size_t>(std::count_if(
+            jobs_.begin(), jobs_.end(), [](const Job& j) { return first_of_output(j); })));
         for (unsigned i = 1; i < count; ++i) {
             try {
                 others.emplace_back([this] {
@@ -308,11 +303,16 @@ class Writers {
     }
 
   private:
+    static bool first_of_output(const Job& job) { return job.entry && !job.follows; }
+
     // The next output not taken, with every name of it; false when none is left.
     bool write_next() {
-        std::size_t at = next_.fetch_add(1, std::memory_order_relaxed);
-        if (at >= first_.size()) return false;
-        for (int i = first_[at]; i >= 0;) {
+        std::size_t at;
+        do {
+            at = next_.fetch_add(1, std::memory_order_relaxed);
+            if (at >= jobs_.size()) return false;
+        } while (!first_of_output(jobs_[at]));
+        for (int i = static_cast<int>(at); i >= 0;) {
             Job& job = jobs_[static_cast<std::size_t>(i)];
             write_entry(archive_, job, outputs_);
             i = job.next_same;
@@ -324,7 +324,6 @@ class Writers {
     int archive_;
     std::vector<Job>& jobs_;
     dos::OutputDirectory& outputs_;
-    std::vector<int> first_;  // the first name of each output
     std::atomic<std::size_t> next_{0};
 };
 
@@ -358,17 +357,20 @@ int main(int argc, char** argv) {
     // directory as it was before this run wrote anything.
     const std::size_t count = static_cast<std::size_t>(argc - 2);
     std::vector<Job> jobs(count);
-    std::vector<int> last_of_output(count, -1);  // by the first name equal without case
-    for (std::size_t i = 0; i < count; ++i) {
-        const int asked = static_cast<int>(i);
-        check(jobs[i], archive, argv[i + 2], wanted.entry(asked), dir, guard);
-        if (!jobs[i].entry) continue;
-        int& last = last_of_output[static_cast<std::size_t>(wanted.first_equal(asked))];
-        if (last >= 0) {
-            jobs[static_cast<std::size_t>(last)].next_same = asked;
-            jobs[i].follows = true;
+    {
+        // By the first name equal without case; gone before the writing.
+        std::vector<int> last_of_output(count, -1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int asked = static_cast<int>(i);
+            check(jobs[i], archive, argv[i + 2], wanted.entry(asked), dir, guard);
+            if (!jobs[i].entry) continue;
+            int& last = last_of_output[static_cast<std::size_t>(wanted.first_equal(asked))];
+            if (last >= 0) {
+                jobs[static_cast<std::size_t>(last)].next_same = asked;
+                jobs[i].follows = true;
+            }
+            last = asked;
         }
-        last = asked;
     }
     Messages messages(jobs);
     {
