@@ -41,12 +41,22 @@ int record(const std::vector<std::string>& argv, const std::vector<std::string>&
     return 0;
 }
 
-void put(const fs::path& path, const std::string& text, bool executable) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    }
-    if (executable) ::chmod(path.c_str(), 0755);
+void put(const char* path, const char* text, bool executable) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::size_t size = std::strlen(text);
+    if (size != 0 && ::write(fd, text, size) != static_cast<ssize_t>(size)) std::abort();
+    if (executable) ::fchmod(fd, 0755);
+    ::close(fd);
+}
+
+// Whatever is at path (a file, a link, a tree) removed: most often a file
+// or an empty directory, one system call.
+void remove_entry(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+    if (::rmdir(path.c_str()) == 0 || errno == ENOENT) return;
+    std::error_code ec;
+    fs::remove_all(path, ec);
 }
 
 struct Fixture {
@@ -99,25 +109,35 @@ Watches g_watch;
 
 // Puts back one entry of the playground: its fixture (a directory with the
 // fixtures inside it), or nothing when none has that path.
-void restore(const std::string& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
+bool restore(const std::string& path) {
+    remove_entry(path);
+    bool dir = false;
     for (const Fixture& f : kFixtures) {
         const std::string_view fixture = f.path;
         if (fixture == path) {
             if (f.text)
                 put(f.path, f.text, f.executable);
             else
-                fs::create_directory(f.path, ec);
+                dir = ::mkdir(f.path, 0755) == 0;
         } else if (!f.text || fixture.size() <= path.size() ||
                    fixture.compare(0, path.size(), path) != 0 || fixture[path.size()] != '/') {
             continue;
         } else if (f.text) {
             put(f.path, f.text, f.executable);
         } else {
-            fs::create_directory(f.path, ec);
+            dir = ::mkdir(f.path, 0755) == 0;
         }
     }
+    return dir;
+}
+
+// What the watch saw so far dropped (the putting back itself); false when
+// it cannot be read.
+bool drop_events() {
+    alignas(inotify_event) char buf[4096];
+    while (::read(g_watch.fd, buf, sizeof buf) > 0) {
+    }
+    return errno == EAGAIN;
 }
 
 // Watches the playground's directories as they are now; what the watch saw
@@ -131,10 +151,7 @@ bool watch_afresh() {
         if (wd < 0) return false;
         g_watch.dirs.emplace_back(wd, dir);
     }
-    alignas(inotify_event) char buf[4096];
-    while (::read(g_watch.fd, buf, sizeof buf) > 0) {
-    }
-    return errno == EAGAIN;
+    return drop_events();
 }
 
 // The paths the changes since the last call name; false when they cannot be
@@ -167,23 +184,24 @@ bool changed_paths(std::vector<std::string>& paths) {
 void lay_out() {
     static unsigned runs = 0;
     const bool check = ++runs % 1024 == 0;
-    std::vector<std::string> paths;
+    static std::vector<std::string> paths;
+    paths.clear();
     const bool known = g_watch.fd >= 0 && changed_paths(paths);
+    bool made_dir = false;
     if (known) {
         std::sort(paths.begin(), paths.end());
         paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-        for (const std::string& path : paths) restore(path);
+        for (const std::string& path : paths) made_dir |= restore(path);
     } else {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator("/play", ec)) fs::remove_all(e.path(), ec);
         for (const Fixture& f : kFixtures) restore(f.path);
     }
-    // A directory put back is watched anew.
-    if (!known || !paths.empty()) {
-        if (!watch_afresh()) {
-            std::fprintf(stderr, "batch_fuzz: cannot watch the playground\n");
-            std::abort();
-        }
+    // A directory put back is watched anew; the events of the putting back
+    // are dropped.
+    if (!known || made_dir ? !watch_afresh() : !paths.empty() && !drop_events()) {
+        std::fprintf(stderr, "batch_fuzz: cannot watch the playground\n");
+        std::abort();
     }
     // Now and then, and after every full laying out, the whole playground is
     // checked: this also checks the putting back above.
