@@ -217,7 +217,7 @@ int dir_command(const Command& c, const Io& io) {
 }
 
 struct Builtin {
-    const char* name;
+    std::string_view name;
     Handler handler;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/conio/terminal.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/paths.hpp"
 #include "platform/exit/exit.hpp"
 #include "platform/frame/frame.hpp"
 
@@ -50,14 +51,14 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
 
 void add_host_arguments(std::span<const std::string> words, std::vector<std::string>& args) {
     for (const std::string& w : words) {
+        // Each word resolved once; only a new name is resolved again.
+        detail::Resolved r = detail::resolve_full(w, false);
         std::string host;
-        if (is_dos_form(w)) {
-            // A name to be created gets its DOS (upper case) name.
-            host = exists(w) || has_wildcards(w) ? resolve(w) : resolve_new(w);
-        } else if (exists(w)) {
-            host = resolve(w);
-        }
-        args.push_back(host.empty() ? w : host);
+        if (detail::exists(r) || (is_dos_form(w) && has_wildcards(w)))
+            host = std::move(r.host);
+        else if (is_dos_form(w))
+            host = resolve_new(w);  // a name to be created gets its DOS (upper case) name
+        args.push_back(host.empty() ? w : std::move(host));
     }
 }
 

@@ -25,12 +25,6 @@ bool iends_with(std::string_view s, std::string_view tail) {
     return s.size() > tail.size() && iequal(s.substr(s.size() - tail.size()), tail);
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool has_extension(std::string_view word) {
     size_t dot = word.rfind('.');
     return dot != std::string_view::npos && dot > 0;
@@ -59,10 +53,10 @@ std::vector<std::string> search_dirs() {
     return dirs;
 }
 
-// The host directory `dir` stands for ("" = the current one), absolute.
-std::string absolute_dir(const std::string& dir) {
+// The host directory `dir` stands for ("" = the current one), absolute, with
+// `cwd` the current one.
+std::string absolute_dir(const std::string& dir, const std::string& cwd) {
     if (!dir.empty() && dir[0] == '/') return dir;
-    const std::string cwd = detail::host_cwd();
     if (cwd.empty()) return "";
     return dir.empty() ? cwd : detail::join_host(cwd, dir);
 }
@@ -70,21 +64,34 @@ std::string absolute_dir(const std::string& dir) {
 // The program `name` names in absolute host directory `base`, when that is a
 // file that can be run.
 std::optional<Program> program_at(const std::string& base, const std::string& name) {
-    if (base.empty()) return std::nullopt;
     std::string host = detail::join_host(base, name);
     if (auto kind = program_kind(host)) return Program{host, *kind};
     return std::nullopt;
 }
 
-// A word's candidates in one directory: each as written and in upper case
-// first, then, only when none of those is there, without regard to case.
-std::optional<Program> search_dir(const std::string& dir, std::string_view word) {
-    const std::string base = absolute_dir(dir);
+// A word's candidates in one directory (`base`, its absolute form): each as
+// written and in upper case first, then, only when none of those is there,
+// without regard to case. The names are tried in one buffer holding the
+// directory: no path is built for a name that is not there.
+std::optional<Program> search_dir(const std::string& dir, const std::string& base,
+                                  std::string_view word) {
+    if (base.empty()) return std::nullopt;
     const std::vector<std::string> candidates = candidate_names(word);
+    std::string host = base;
+    if (host.back() != '/') host += '/';
+    const size_t stem = host.size();
     for (const std::string& name : candidates) {
-        if (auto found = program_at(base, name)) return found;
-        if (std::string up = upper(name); up != name)
-            if (auto found = program_at(base, up)) return found;
+        host.resize(stem);
+        host += name;
+        if (auto kind = program_kind(host)) return Program{std::move(host), *kind};
+        bool lower = false;
+        for (size_t i = stem; i < host.size(); ++i)
+            if (host[i] >= 'a' && host[i] <= 'z') {
+                host[i] = static_cast<char>(host[i] - 'a' + 'A');
+                lower = true;
+            }
+        if (lower)
+            if (auto kind = program_kind(host)) return Program{std::move(host), *kind};
     }
     for (const std::string& name : candidates)
         if (auto match = detail::find_ignoring_case(dir, name, false))
@@ -162,22 +169,23 @@ std::optional<ProgramKind> program_kind(const std::string& host) {
 
 std::optional<Program> find_program(std::string_view word) {
     if (word.empty() || word.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string cwd = detail::host_cwd();
     bool drive = word.size() >= 2 && word[1] == ':';
     if (drive || word.find_first_of("\\/") != std::string_view::npos) {
         PathParts p = split_last(word);
         if (p.last.empty()) return std::nullopt;
         std::string dir = p.dir.empty() ? std::string() : resolve(p.dir);
         if (!p.dir.empty() && dir.empty()) return std::nullopt;
-        return search_dir(dir, p.last);
+        return search_dir(dir, absolute_dir(dir, cwd), p.last);
     }
-    if (auto found = search_dir("", word)) return found;
+    if (auto found = search_dir("", cwd, word)) return found;
     // A directory met again in the order (PATH naming the current one) would
     // give the same answer: it is searched once.
-    std::vector<std::string> searched = {absolute_dir("")};
+    std::vector<std::string> searched = {cwd};
     for (const std::string& dir : search_dirs()) {
-        std::string base = absolute_dir(dir);
+        std::string base = absolute_dir(dir, cwd);
         if (std::find(searched.begin(), searched.end(), base) != searched.end()) continue;
-        if (auto found = search_dir(dir, word)) return found;
+        if (auto found = search_dir(dir, base, word)) return found;
         searched.push_back(std::move(base));
     }
     return std::nullopt;

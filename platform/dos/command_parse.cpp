@@ -18,33 +18,39 @@ bool is_special(char c) {
 Parsed parse_line(std::string_view line) {
     Parsed result;
     Command cur;
-    std::string word;
 
-    auto end_word = [&] {
-        if (!word.empty()) cur.words.push_back(std::move(word));
-        word.clear();
-    };
     auto fail = [&] {
         result.parts.clear();
         result.error = "Syntax error";
         return result;
     };
+    // Where the run of blanks, or of a word's characters, from `from` ends.
+    auto run_end = [&](size_t from, bool blanks) {
+        size_t j = from;
+        while (j < line.size() &&
+               (blanks ? is_blank(line[j]) : !is_blank(line[j]) && !is_special(line[j])))
+            ++j;
+        return j;
+    };
 
+    // A word is one run of characters between blanks and special ones; the
+    // tail is all after the first word but the redirections.
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (is_blank(c)) {
-            end_word();
-            if (!cur.words.empty()) cur.tail += c;
-            ++i;
+        if (is_blank(c) || !is_special(c)) {
+            const size_t j = run_end(i, is_blank(c));
+            const std::string_view run = line.substr(i, j - i);
+            const bool first = cur.words.empty();
+            if (!is_blank(c)) cur.words.emplace_back(run);
+            if (!first) cur.tail.append(run);
+            i = j;
         } else if (c == '|') {
-            end_word();
             if (cur.words.empty()) return fail();
             result.parts.push_back(std::move(cur));
             cur = Command{};
             ++i;
-        } else if (c == '<' || c == '>') {
-            end_word();
+        } else {
             bool append = false;
             ++i;
             if (c == '>' && i < line.size() && line[i] == '>') {
@@ -62,13 +68,8 @@ Parsed parse_line(std::string_view line) {
                 cur.output = std::move(target);
                 cur.append = append;
             }
-        } else {
-            word += c;
-            if (!cur.words.empty()) cur.tail += c;
-            ++i;
         }
     }
-    end_word();
     if (cur.words.empty()) {
         // "a |" has no command after the bar; a lone redirection does nothing.
         if (!result.parts.empty()) return fail();

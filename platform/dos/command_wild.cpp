@@ -11,6 +11,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/dos/output.hpp"
+#include "platform/dos/paths.hpp"
 
 namespace dos::cmd {
 
@@ -111,16 +112,35 @@ PathParts split_last(std::string_view path) {
     return {dir, std::string(path.substr(sep + 1))};
 }
 
-std::vector<std::string> host_entries(const std::string& host_dir) {
-    std::vector<std::string> names;
+namespace {
+
+// An entry of a directory and its type as the listing tells it (DT_*).
+struct Listed {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    bool operator<(const Listed& o) const { return name < o.name; }
+};
+
+// The entries of host_dir in sorted order, without "." and "..".
+std::vector<Listed> listed_entries(const std::string& host_dir) {
+    std::vector<Listed> names;
     DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
-        if (n != "." && n != ".." && !detail::is_temporary_name(n)) names.emplace_back(n);
+        if (n != "." && n != ".." && !detail::is_temporary_name(n))
+            names.push_back({std::string(n), e->d_type});
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> host_entries(const std::string& host_dir) {
+    std::vector<std::string> names;
+    for (Listed& e : listed_entries(host_dir)) names.push_back(std::move(e.name));
     return names;
 }
 
@@ -143,11 +163,16 @@ std::vector<Entry> expand(std::string_view filespec, bool dir_contents) {
         struct stat st;
         return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     };
+    // A directory's matching entries; only a link (or a file system that
+    // does not tell types) is asked what it is.
     auto list = [&](const std::string& dir, std::string_view pattern) {
-        for (const std::string& name : host_entries(dir)) {
-            if (!wild_match(pattern, name)) continue;
-            std::string host = host_join(dir, name);
-            out.push_back({name, host, is_directory(host)});
+        for (Listed& e : listed_entries(dir)) {
+            if (!wild_match(pattern, e.name)) continue;
+            std::string host = host_join(dir, e.name);
+            const bool directory =
+                e.type == DT_DIR ||
+                ((e.type == DT_LNK || e.type == DT_UNKNOWN) && is_directory(host));
+            out.push_back({std::move(e.name), std::move(host), directory});
         }
     };
 
@@ -160,13 +185,18 @@ std::vector<Entry> expand(std::string_view filespec, bool dir_contents) {
         return out;
     }
     if (filespec.empty()) return out;
-    std::string host = resolve(filespec);
-    if (host.empty() || !exists(filespec)) return out;
-    if (dir_contents && is_directory(host)) {
-        list(host, "*");
+    // Resolved once: what it names, whether that exists and is a directory.
+    detail::Resolved r = detail::resolve_full(filespec, false);
+    if (r.host.empty() || (r.absent && !r.null_device)) return out;
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0) return out;
+    const bool directory = S_ISDIR(st.st_mode);
+    if (dir_contents && directory) {
+        list(r.host, "*");
         return out;
     }
-    out.push_back({host_basename(host), host, is_directory(host)});
+    std::string name = host_basename(r.host);
+    out.push_back({std::move(name), std::move(r.host), directory});
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos/dos.hpp"
@@ -58,6 +59,14 @@ int index_of(char letter) {
 std::string normalized_root(std::string value, const std::string& ini_dir) {
     for (char& c : value)
         if (c == '\\') c = '/';
+    // An existing directory: its real path, links and dots resolved.
+    const bool absolute = !value.empty() && value[0] == '/';
+    const std::string whole = absolute ? value : ini_dir + "/" + value;
+    if (char* real = absolute || !ini_dir.empty() ? ::realpath(whole.c_str(), nullptr) : nullptr) {
+        std::string out(real);
+        std::free(real);
+        return out;
+    }
     std::filesystem::path p(value);
     if (p.is_relative()) p = std::filesystem::path(ini_dir) / p;
     std::error_code ec;
@@ -87,6 +96,7 @@ void read_drive_section(Table& t, const std::string& cwd) {
     if (n < 0 || text.empty()) return;
     std::FILE* f = ::fmemopen(text.data(), text.size(), "rb");
     if (!f) return;
+    bool at_start = true;
     for (int i = 0; i < 26; ++i) {
         char value[256];
         IniFound found;
@@ -95,7 +105,8 @@ void read_drive_section(Table& t, const std::string& cwd) {
             // A letter whose "X=" is nowhere in the file has no line.
             const char line_start[2] = {letter, '='};
             if (text.find(std::string_view(line_start, 2)) == std::string::npos) continue;
-            std::rewind(f);
+            if (!at_start) std::rewind(f);
+            at_start = false;
             found = ini_find(f, "DOS-DRIVES", key, value, sizeof value);
             if (found.length >= 0) break;
         }

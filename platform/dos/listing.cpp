@@ -91,10 +91,16 @@ std::pair<std::string, std::string> split_last(const std::string& host) {
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name,
                                               bool creating, bool* checked) {
     if (checked) *checked = false;
-    auto stamp = stamp_of(dir);
-    if (!stamp) return std::nullopt;
     auto& cache = listings();
     auto it = cache.find(dir);
+    // Read during this command's lookups: its snapshot answers them all, as
+    // in present_in_scope, without asking the directory again.
+    if (g_scopes > 0 && it != cache.end() && it->second.read_in == g_scope_id) {
+        if (checked) *checked = true;
+        return it->second.names.find(name);
+    }
+    auto stamp = stamp_of(dir);
+    if (!stamp) return std::nullopt;
     if (it != cache.end() && same(it->second.stamp, *stamp)) {
         if (checked) *checked = true;
         return it->second.names.find(name);

@@ -28,8 +28,18 @@ template <class Pick>
 std::string escape(std::string_view text, Pick shown_as_hex, bool double_backslash) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A run of bytes shown as they are goes in at once.
+        size_t plain = i;
+        while (plain < text.size() && !shown_as_hex(static_cast<unsigned char>(text[plain])) &&
+               !(text[plain] == '\\' && double_backslash))
+            ++plain;
+        if (plain > i) {
+            out.append(text.substr(i, plain - i));
+            i = plain;
+            if (i == text.size()) break;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\\' && double_backslash) {
             out += "\\\\";
         } else if (shown_as_hex(c)) {

@@ -102,4 +102,7 @@ struct Resolved {
 // is upper-cased.
 Resolved resolve_full(std::string_view path, bool creating);
 
+// Whether what a resolution names exists (dos::exists without resolving again).
+bool exists(const Resolved& r);
+
 }  // namespace dos::detail

@@ -227,6 +227,12 @@ Resolved resolve_full(std::string_view path, bool creating) {
     return r;
 }
 
+bool exists(const Resolved& r) {
+    // A current listing without the name answers without asking again.
+    if (r.absent && !r.null_device) return false;
+    return !r.host.empty() && ::access(r.host.c_str(), F_OK) == 0;
+}
+
 }  // namespace detail
 
 bool is_dos_form(std::string_view path) {
@@ -244,10 +250,7 @@ std::string resolve_new(std::string_view path) {
 }
 
 bool exists(std::string_view path) {
-    detail::Resolved r = detail::resolve_full(path, false);
-    // A current listing without the name answers without asking again.
-    if (r.absent && !r.null_device) return false;
-    return !r.host.empty() && ::access(r.host.c_str(), F_OK) == 0;
+    return detail::exists(detail::resolve_full(path, false));
 }
 
 bool is_null_device(std::string_view path) {
