@@ -4,16 +4,26 @@
 // it runs only in a directory made for it, named batch-sandbox, with
 // BRELK_FUZZ_SANDBOX=1 and its corpus given by relative paths inside it (see
 // ./run fuzz). The batches play in /play, as the user nobody when started
-// as root. Needs root or user namespaces.
+// as root; starting any process from then on is a fault the fuzzer reports.
+// Needs root or user namespaces.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +221,62 @@ void lay_out() {
     }
 }
 
+bool g_sandboxed = false;
+
+// A process started behind the recording starter's back (a command that
+// would run for real) is a fault: the calls that make one end the run. The
+// interpreter's posix_spawn comes here first and the fuzzer keeps the
+// input; any other way is stopped by the system call filter below, which
+// ends the process.
+void on_forbidden_call(int) {
+    static const char message[] = "batch_fuzz: a process was started without the starter\n";
+    if (::write(2, message, sizeof message - 1) < 0) {
+    }
+    std::abort();
+}
+
+void forbid_processes() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+#error "batch_fuzz: no system call filter for this architecture"
+#endif
+    const std::uint32_t forbidden[] = {
+        SYS_clone,  SYS_execve, SYS_execveat,
+#ifdef SYS_clone3
+        SYS_clone3,
+#endif
+#ifdef SYS_fork
+        SYS_fork,
+#endif
+#ifdef SYS_vfork
+        SYS_vfork,
+#endif
+    };
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (std::uint32_t nr : forbidden) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    struct sigaction sa {};
+    sa.sa_handler = on_forbidden_call;
+    sigemptyset(&sa.sa_mask);
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::sigaction(SIGSYS, &sa, nullptr) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        std::perror("batch_fuzz: cannot forbid starting processes");
+        std::abort();
+    }
+}
+
 void enter_sandbox() {
     const char* allowed = std::getenv("BRELK_FUZZ_SANDBOX");
     if (!allowed || std::string(allowed) != "1" ||
@@ -240,9 +306,33 @@ void enter_sandbox() {
     g_io.out = null;
     g_io.err = null;
     dos::cmd::set_program_starter(record);
+    forbid_processes();
+    g_sandboxed = true;
 }
 
 }  // namespace
+
+using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                      const posix_spawnattr_t*, char* const[], char* const[]);
+
+static int spawn_unless_sandboxed(const char* name, pid_t* pid, const char* path,
+                                  const posix_spawn_file_actions_t* actions,
+                                  const posix_spawnattr_t* attr, char* const argv[],
+                                  char* const envp[]) {
+    if (g_sandboxed) on_forbidden_call(0);
+    auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, name));
+    return real ? real(pid, path, actions, attr, argv, envp) : ENOSYS;
+}
+
+extern "C" int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                           const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+    return spawn_unless_sandboxed("posix_spawn", pid, path, actions, attr, argv, envp);
+}
+
+extern "C" int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                            const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+    return spawn_unless_sandboxed("posix_spawnp", pid, file, actions, attr, argv, envp);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The fuzzer's first call, with no input, comes before it reads its
