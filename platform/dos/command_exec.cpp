@@ -76,6 +76,7 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
         error = "no program";
         return 126;
     }
+    detail::programs_may_change();
     if (g_starter) return g_starter(argv, env, io, error);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

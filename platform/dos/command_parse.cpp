@@ -42,7 +42,10 @@ Parsed parse_line(std::string_view line) {
             const size_t j = run_end(i, is_blank(c));
             const std::string_view run = line.substr(i, j - i);
             const bool first = cur.words.empty();
-            if (!is_blank(c)) cur.words.emplace_back(run);
+            if (!is_blank(c)) {
+                if (first) cur.words.reserve(8);  // most lines have a few words: one allocation
+                cur.words.emplace_back(run);
+            }
             if (!first) cur.tail.append(run);
             i = j;
         } else if (c == '|') {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/dos/dir_entries.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/dos/output.hpp"
@@ -124,14 +125,11 @@ struct Listed {
 // The entries of host_dir in sorted order, without "." and "..".
 std::vector<Listed> listed_entries(const std::string& host_dir) {
     std::vector<Listed> names;
-    DIR* d = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
-    if (!d) return names;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n != "." && n != ".." && !detail::is_temporary_name(n))
-            names.push_back({std::string(n), e->d_type});
-    }
-    ::closedir(d);
+    detail::for_each_entry(host_dir.empty() ? "." : host_dir.c_str(),
+                           [&](std::string_view n, unsigned char type) {
+                               if (!detail::is_temporary_name(n))
+                                   names.push_back({std::string(n), type});
+                           });
     std::sort(names.begin(), names.end());
     return names;
 }

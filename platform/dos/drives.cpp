@@ -34,16 +34,18 @@ namespace detail {
 
 namespace {
 
-struct Drive {
+struct Drive : DriveDir {
     bool mapped = false;
-    std::string root;
-    std::vector<std::string> dir;
 };
 
 struct Table {
     bool loaded = false;
     std::array<Drive, 26> drives;
     char current = 0;
+    // The host directory and drive the current drive's directory was last
+    // brought in line with: asked again only when the host's differs.
+    std::string synced_cwd;
+    char synced_current = 0;
 };
 
 Table& table() {
@@ -134,10 +136,13 @@ void sync(Table& t) {
         read_drive_section(t, host_cwd());
     }
     std::string cwd = host_cwd();
+    if (t.current && t.current == t.synced_current && !cwd.empty() && cwd == t.synced_cwd) return;
+    t.synced_cwd = cwd;
     if (t.current) {
         Drive& d = t.drives[t.current - 'A'];
         if (auto names = below(d.root, cwd)) {
             d.dir = std::move(*names);
+            t.synced_current = t.current;
             return;
         }
     }
@@ -153,6 +158,7 @@ void sync(Table& t) {
         }
     }
     if (t.current) t.drives[t.current - 'A'].dir = *below(t.drives[t.current - 'A'].root, cwd);
+    t.synced_current = t.current;
 }
 
 std::string host_dir_of(const Drive& d) {
@@ -164,7 +170,10 @@ std::string host_dir_of(const Drive& d) {
 }  // namespace
 
 std::string host_cwd() {
-    std::string buf(256, '\0');
+    char path[4096];
+    if (::getcwd(path, sizeof path)) return path;
+    if (errno != ERANGE) return {};
+    std::string buf(2 * sizeof path, '\0');
     while (buf.size() <= (1u << 20)) {
         if (::getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
         if (errno != ERANGE) return {};
@@ -173,12 +182,12 @@ std::string host_cwd() {
     return {};
 }
 
-std::optional<DriveDir> drive_dir(char letter) {
+const DriveDir* drive_dir(char letter) {
     Table& t = table();
     sync(t);
     int i = index_of(letter);
-    if (i < 0 || !t.drives[i].mapped) return std::nullopt;
-    return DriveDir{t.drives[i].root, t.drives[i].dir};
+    if (i < 0 || !t.drives[i].mapped) return nullptr;
+    return &t.drives[i];
 }
 
 char current_letter() {

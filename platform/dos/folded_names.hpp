@@ -22,6 +22,11 @@ class FoldedNames {
   public:
     // An entry kept, to be indexed by index().
     void append(std::string_view entry) {
+        // Most directories are small: room for them at once.
+        if (starts_.empty()) {
+            starts_.reserve(32);
+            bytes_.reserve(512);
+        }
         starts_.push_back(bytes_.size());
         bytes_.append(entry);
     }

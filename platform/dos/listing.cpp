@@ -12,7 +12,6 @@
 // changes again, and only for names that differ from an existing one in
 // case alone. Within a ListingScope every reading is kept until the scope
 // ends.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "platform/dos/dir_entries.hpp"
 #include "platform/dos/folded_names.hpp"
 #include "platform/dos/paths.hpp"
 
@@ -55,6 +55,7 @@ std::unordered_map<std::string, Listing>& listings() {
 
 int g_scopes = 0;         // ListingScopes alive
 unsigned g_scope_id = 0;  // the outermost one's number
+int g_kept = 0;           // KeptListings alive
 
 void drop_scoped() {
     std::erase_if(listings(), [](const auto& entry) { return entry.second.scoped; });
@@ -107,24 +108,20 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     }
     if (it != cache.end()) cache.erase(it);
     const bool lasting = creating || settled(*stamp);
-    const bool keep = lasting || g_scopes > 0;
-    DIR* d = ::opendir(host_dir(dir));
-    if (!d) return std::nullopt;
+    const bool keep = lasting || g_scopes > 0 || g_kept > 0;
     Listing fresh;
     fresh.stamp = *stamp;
     fresh.scoped = !lasting;
     fresh.read_in = g_scopes > 0 ? g_scope_id : 0;
     // A reading that is not kept answers this one name: no table is built.
     std::optional<std::string> first;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
+    const bool read = for_each_entry(host_dir(dir), [&](std::string_view entry, unsigned char) {
         if (keep)
             fresh.names.append(entry);
         else if (iequal(entry, name) && (!first || entry < *first))
             first = std::string(entry);
-    }
-    ::closedir(d);
+    });
+    if (!read) return std::nullopt;
     if (!keep) return first;
     fresh.names.index();
     if (cache.size() >= kMaxListings) cache.clear();
@@ -185,13 +182,25 @@ std::optional<bool> present_in_scope(const std::string& dir, const std::string& 
 
 ListingScope::ListingScope() {
     if (g_scopes++ == 0) {
-        drop_scoped();
+        if (g_kept == 0) drop_scoped();
         ++g_scope_id;
     }
 }
 
 ListingScope::~ListingScope() {
-    if (--g_scopes == 0) drop_scoped();
+    if (--g_scopes == 0 && g_kept == 0) drop_scoped();
+}
+
+KeptListings::KeptListings() {
+    ++g_kept;
+}
+
+KeptListings::~KeptListings() {
+    if (--g_kept == 0 && g_scopes == 0) drop_scoped();
+}
+
+void programs_may_change() {
+    drop_scoped();
 }
 
 }  // namespace dos::detail

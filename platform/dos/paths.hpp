@@ -67,6 +67,25 @@ class ListingScope {
     ListingScope& operator=(const ListingScope&) = delete;
 };
 
+// While one lives (around the lines an interpreter runs), a listing read
+// for a command outlives it, so that the next commands, which change the
+// directory only through this process and so keep it current, check it
+// against the directory's time stamps instead of reading it again. Such
+// listings go when a program is about to start (programs_may_change) and
+// when the last KeptListings ends.
+class KeptListings {
+  public:
+    KeptListings();
+    ~KeptListings();
+    KeptListings(const KeptListings&) = delete;
+    KeptListings& operator=(const KeptListings&) = delete;
+};
+
+// A program is about to run: it may change any directory within its time
+// stamps' granularity, so no listing kept only for the interpreter's lines
+// stays.
+void programs_may_change();
+
 // The host's current directory, or "" when it cannot be known.
 std::string host_cwd();
 
@@ -78,8 +97,9 @@ struct DriveDir {
 };
 
 // The drive's root and current directory, brought up to date with the host's
-// current directory when it is the current drive. Nothing when not mapped.
-std::optional<DriveDir> drive_dir(char letter);
+// current directory when it is the current drive; valid until the drive
+// table is next asked or changed. Nothing when not mapped.
+const DriveDir* drive_dir(char letter);
 // The current drive (upper case), or 0, brought up to date likewise.
 char current_letter();
 

@@ -248,6 +248,7 @@ int run_line(std::string_view line, const Io& io, int depth) {
 }  // namespace
 
 int cmd::run_batch_lines(std::string_view text, const Io& io) {
+    detail::KeptListings keep;
     return run_batch_text(text, io, 0);
 }
 
@@ -266,7 +267,11 @@ int system(const char* line) {
     std::fflush(nullptr);
     // What was drawn before it shows while the command runs.
     frame::show();
-    int result = run_line(line, Io{}, 0);
+    int result;
+    {
+        detail::KeptListings keep;
+        result = run_line(line, Io{}, 0);
+    }
     // A termination signal during the command: the program ends here, its
     // cleanups run, and no further command of the caller's starts.
     if (platform::pending_signal()) platform::end_by_signal();
