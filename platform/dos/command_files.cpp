@@ -275,7 +275,8 @@ int md_command(const Command& c, const Io& io) {
     for (const std::string& arg : args) {
         std::string host = resolve_new(arg);
         if (!host.empty()) detail::before_change(host);
-        if (host.empty() || exists(arg) || ::mkdir(host.c_str(), 0777) != 0) {
+        // resolve_new found an entry of any case already there.
+        if (host.empty() || ::access(host.c_str(), F_OK) == 0 || ::mkdir(host.c_str(), 0777) != 0) {
             say(io, "Unable to create directory - " + arg);
             result = 1;
             continue;

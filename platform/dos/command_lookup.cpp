@@ -74,9 +74,9 @@ std::optional<Program> program_at(const std::string& base, const std::string& na
 // without regard to case. The names are tried in one buffer holding the
 // directory: no path is built for a name that is not there.
 std::optional<Program> search_dir(const std::string& dir, const std::string& base,
-                                  std::string_view word) {
+                                  std::string_view word,
+                                  const std::vector<std::string>& candidates) {
     if (base.empty()) return std::nullopt;
-    const std::vector<std::string> candidates = candidate_names(word);
     std::string host = base;
     if (host.back() != '/') host += '/';
     const size_t stem = host.size();
@@ -176,16 +176,18 @@ std::optional<Program> find_program(std::string_view word) {
         if (p.last.empty()) return std::nullopt;
         std::string dir = p.dir.empty() ? std::string() : resolve(p.dir);
         if (!p.dir.empty() && dir.empty()) return std::nullopt;
-        return search_dir(dir, absolute_dir(dir, cwd), p.last);
+        return search_dir(dir, absolute_dir(dir, cwd), p.last, candidate_names(p.last));
     }
-    if (auto found = search_dir("", cwd, word)) return found;
+    // The same names are tried in each directory of the order.
+    const std::vector<std::string> candidates = candidate_names(word);
+    if (auto found = search_dir("", cwd, word, candidates)) return found;
     // A directory met again in the order (PATH naming the current one) would
     // give the same answer: it is searched once.
     std::vector<std::string> searched = {cwd};
     for (const std::string& dir : search_dirs()) {
         std::string base = absolute_dir(dir, cwd);
         if (std::find(searched.begin(), searched.end(), base) != searched.end()) continue;
-        if (auto found = search_dir(dir, base, word)) return found;
+        if (auto found = search_dir(dir, base, word, candidates)) return found;
         searched.push_back(std::move(base));
     }
     return std::nullopt;

@@ -17,7 +17,8 @@ bool is_special(char c) {
 
 Parsed parse_line(std::string_view line) {
     Parsed result;
-    Command cur;
+    // Each command is made in place, at the end of the parts.
+    result.parts.emplace_back();
 
     auto fail = [&] {
         result.parts.clear();
@@ -41,6 +42,7 @@ Parsed parse_line(std::string_view line) {
         if (is_blank(c) || !is_special(c)) {
             const size_t j = run_end(i, is_blank(c));
             const std::string_view run = line.substr(i, j - i);
+            Command& cur = result.parts.back();
             const bool first = cur.words.empty();
             if (!is_blank(c)) {
                 if (first) cur.words.reserve(8);  // most lines have a few words: one allocation
@@ -49,9 +51,8 @@ Parsed parse_line(std::string_view line) {
             if (!first) cur.tail.append(run);
             i = j;
         } else if (c == '|') {
-            if (cur.words.empty()) return fail();
-            result.parts.push_back(std::move(cur));
-            cur = Command{};
+            if (result.parts.back().words.empty()) return fail();
+            result.parts.emplace_back();
             ++i;
         } else {
             bool append = false;
@@ -64,21 +65,20 @@ Parsed parse_line(std::string_view line) {
             size_t start = i;
             while (i < line.size() && !is_blank(line[i]) && !is_special(line[i])) ++i;
             if (i == start) return fail();
-            std::string target(line.substr(start, i - start));
+            Command& cur = result.parts.back();
             if (c == '<') {
-                cur.input = std::move(target);
+                cur.input.emplace(line.substr(start, i - start));
             } else {
-                cur.output = std::move(target);
+                cur.output.emplace(line.substr(start, i - start));
                 cur.append = append;
             }
         }
     }
-    if (cur.words.empty()) {
+    if (result.parts.back().words.empty()) {
         // "a |" has no command after the bar; a lone redirection does nothing.
+        result.parts.pop_back();
         if (!result.parts.empty()) return fail();
-        return result;
     }
-    result.parts.push_back(std::move(cur));
     return result;
 }
 

@@ -45,6 +45,9 @@ struct Listing {
     Stamp stamp;
     bool scoped = false;   // kept only for the ListingScope alive when it was read
     unsigned read_in = 0;  // the scope it was read in, 0 for none
+    // The scope in which it was last found current (read or checked against
+    // the directory): the case-insensitive lookups of that scope ask it alone.
+    unsigned current_in = 0;
     FoldedNames names;
 };
 
@@ -96,7 +99,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     auto it = cache.find(dir);
     // Read during this command's lookups: its snapshot answers them all, as
     // in present_in_scope, without asking the directory again.
-    if (g_scopes > 0 && it != cache.end() && it->second.read_in == g_scope_id) {
+    if (g_scopes > 0 && it != cache.end() && it->second.current_in == g_scope_id) {
         if (checked) *checked = true;
         return it->second.names.find(name);
     }
@@ -104,6 +107,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     if (!stamp) return std::nullopt;
     if (it != cache.end() && same(it->second.stamp, *stamp)) {
         if (checked) *checked = true;
+        if (g_scopes > 0) it->second.current_in = g_scope_id;
         return it->second.names.find(name);
     }
     if (it != cache.end()) cache.erase(it);
@@ -113,6 +117,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
     fresh.stamp = *stamp;
     fresh.scoped = !lasting;
     fresh.read_in = g_scopes > 0 ? g_scope_id : 0;
+    fresh.current_in = fresh.read_in;
     // A reading that is not kept answers this one name: no table is built.
     std::optional<std::string> first;
     const bool read = for_each_entry(host_dir(dir), [&](std::string_view entry, unsigned char) {
