@@ -141,6 +141,9 @@ std::vector<std::string> candidate_names(std::string_view word) {
 
 std::optional<ProgramKind> program_kind(const std::string& host) {
     struct stat st;
+    // Most names tried are not there: a stat tells so more cheaply than an
+    // open, and nothing but a regular file is opened.
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         // A program that may be run but not read is a host program.
@@ -151,11 +154,12 @@ std::optional<ProgramKind> program_kind(const std::string& host) {
     }
     unsigned char head[4] = {};
     ssize_t n = 0;
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular) n = ::read(fd, head, sizeof head);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool batch = iends_with(host, ".bat");
+    if (regular && !batch) n = ::read(fd, head, sizeof head);
     ::close(fd);
     if (!regular) return std::nullopt;
-    if (iends_with(host, ".bat")) return ProgramKind::batch;
+    if (batch) return ProgramKind::batch;
     const bool mz = n >= 2 && head[0] == 'M' && head[1] == 'Z';
     const bool elf = n >= 4 && std::memcmp(head,
                                            "\x7f"

@@ -27,7 +27,7 @@ namespace {
 template <class Pick>
 std::string escape(std::string_view text, Pick shown_as_hex, bool double_backslash) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 1);  // room for a line's end
     for (size_t i = 0; i < text.size(); ++i) {
         // A run of bytes shown as they are goes in at once.
         size_t plain = i;

@@ -132,9 +132,10 @@ int run_command(const Command& given, const Io& io, int depth) {
     if (cmd::is_drive_change(given)) return cmd::drive_change(given, io);
     // A long batch line is not copied: only a glued name makes a new command.
     std::optional<Command> glued;
-    if (!cmd::find_builtin(given.words[0])) glued = split_glued_name(given);
+    cmd::Handler builtin = cmd::find_builtin(given.words[0]);
+    if (!builtin && (glued = split_glued_name(given))) builtin = cmd::find_builtin(glued->words[0]);
     const Command& c = glued ? *glued : given;
-    if (cmd::Handler h = cmd::find_builtin(c.words[0])) return h(c, io);
+    if (builtin) return builtin(c, io);
 
     std::optional<cmd::Program> program;
     std::vector<std::string> argv, env;
