@@ -123,19 +123,20 @@ std::vector<std::string> path_directories() {
 }
 
 std::vector<std::string> candidate_names(std::string_view word) {
-    std::string w(word);
-    if (has_extension(w)) return {w};
+    if (has_extension(word)) return {std::string(word)};
     // The extension in the word's case: "dark.com", "DARK.COM".
-    bool lower_case = false;
-    for (char c : w) lower_case = lower_case || (c >= 'a' && c <= 'z');
+    const bool lower_case =
+        word.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
     std::vector<std::string> names;
-    for (const char* ext : {".COM", ".EXE", ".BAT"}) {
-        std::string e = ext;
-        if (lower_case)
-            for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        names.push_back(w + e);
+    names.reserve(4);
+    static constexpr std::string_view kLower[] = {".com", ".exe", ".bat"};
+    static constexpr std::string_view kUpper[] = {".COM", ".EXE", ".BAT"};
+    for (std::string_view ext : lower_case ? kLower : kUpper) {
+        std::string& name = names.emplace_back();
+        name.reserve(word.size() + ext.size());
+        name.append(word).append(ext);
     }
-    names.push_back(w);
+    names.emplace_back(word);
     return names;
 }
 

@@ -48,7 +48,11 @@ Parsed parse_line(std::string_view line) {
                 if (first) cur.words.reserve(8);  // most lines have a few words: one allocation
                 cur.words.emplace_back(run);
             }
-            if (!first) cur.tail.append(run);
+            if (!first) {
+                if (cur.tail.empty())
+                    cur.tail.reserve(line.size() - i);  // the rest of the line at most
+                cur.tail.append(run);
+            }
             i = j;
         } else if (c == '|') {
             if (result.parts.back().words.empty()) return fail();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "platform/dos/dir_entries.hpp"
 #include "platform/dos/dos.hpp"
@@ -21,8 +22,18 @@ namespace {
 // One part against its pattern, by a table of prefixes (no backtracking
 // blow-up on patterns with many stars).
 bool part_match(std::string_view p, std::string_view s) {
-    // ok[j]: pattern prefix so far matches s[0..j).
-    std::vector<char> ok(s.size() + 1, 0), next(s.size() + 1, 0);
+    // ok[j]: pattern prefix so far matches s[0..j). A directory entry's name
+    // fits the buffers on the stack.
+    constexpr size_t kOnStack = 256;
+    char ok_stack[kOnStack + 1], next_stack[kOnStack + 1];
+    std::vector<char> ok_heap, next_heap;
+    if (s.size() > kOnStack) {
+        ok_heap.resize(s.size() + 1);
+        next_heap.resize(s.size() + 1);
+    }
+    std::span<char> ok(ok_heap.empty() ? ok_stack : ok_heap.data(), s.size() + 1);
+    std::span<char> next(next_heap.empty() ? next_stack : next_heap.data(), s.size() + 1);
+    std::fill(ok.begin(), ok.end(), 0);
     ok[0] = 1;
     for (size_t i = 0; i < p.size(); ++i) {
         std::fill(next.begin(), next.end(), 0);
@@ -42,7 +53,7 @@ bool part_match(std::string_view p, std::string_view s) {
                 next[j + 1] = 1;
             }
         }
-        ok.swap(next);
+        std::swap(ok, next);
     }
     return ok[s.size()] != 0;
 }

@@ -32,7 +32,7 @@ class FoldedNames {
     }
     // Indexes every entry appended, in a table sized for them at once.
     void index() {
-        std::size_t size = 64;
+        std::size_t size = 16;  // most directories are small
         while (size < starts_.size() * 2) size *= 2;
         slots_.assign(size, Slot{});
         used_ = 0;

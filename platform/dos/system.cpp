@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -46,8 +47,9 @@ int run_batch_text(std::string_view text, const Io& io, int depth) {
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         // Ctrl+Z ends a DOS text file; a NUL ends the line.
-        size_t end = line.find_first_of(std::string_view("\x1a\0", 2));
-        bool eof = end != std::string_view::npos && line[end] == '\x1a';
+        const size_t ctrl_z = line.find('\x1a');
+        const size_t end = std::min(ctrl_z, line.find('\0'));
+        const bool eof = ctrl_z != std::string_view::npos && end == ctrl_z;
         line = line.substr(0, end);
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         result = run_line(line, io, depth + 1);
