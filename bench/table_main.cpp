@@ -31,6 +31,7 @@
 
 #include "bench/fixtures.hpp"
 #include "bench/measure.hpp"
+#include "platform/dos/names.hpp"
 
 namespace {
 
@@ -223,12 +224,8 @@ void remove_path(const fs::path& p) {
 
 // The entry of dir whose name equals name without regard to case.
 fs::path find_nocase(const fs::path& dir, const std::string& name) {
-    auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
     for (const auto& e : fs::directory_iterator(dir))
-        if (upper(e.path().filename().string()) == upper(name)) return e.path();
+        if (dos::iequal(e.path().filename().string(), name)) return e.path();
     throw std::runtime_error(name + " is missing in " + dir.string());
 }
 

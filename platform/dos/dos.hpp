@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,7 +176,7 @@ class OutputDirectory {
 
   private:
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 // The file's length in bytes, or -1.
 long filelength(int handle);

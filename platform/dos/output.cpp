@@ -155,18 +155,21 @@ void forget_listing_of(const Pending& p) {
     forget_listing(p.target);
 }
 
+// Runs a cleanup after a failure without losing the failure's errno; -1.
+template <class Cleanup>
+int failed_after(Cleanup cleanup) {
+    const int e = errno;
+    cleanup();
+    errno = e;
+    return -1;
+}
+
 // The commit of an output of an OutputDirectory. A new name gets the file by
 // one link; an existing one is replaced in one step by a rename from the
 // temporary name.
 int commit_in_directory(int fd, const Pending& p) {
     const char* target = p.target_name.c_str();
     const char* temp = p.temp_name.c_str();
-    auto fail = [&](bool unlink_temp) {
-        int e = errno;
-        if (unlink_temp) ::unlinkat(p.dir, temp, 0);
-        errno = e;
-        return -1;
-    };
     if (p.failed) {
         ::close(fd);
         remove_temporary(p);
@@ -174,7 +177,8 @@ int commit_in_directory(int fd, const Pending& p) {
         return -1;
     }
     if (!p.unnamed) {
-        if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
+        if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0)
+            return failed_after([&] { ::unlinkat(p.dir, temp, 0); });
         forget_listing_of(p);
         return 0;
     }
@@ -182,31 +186,19 @@ int commit_in_directory(int fd, const Pending& p) {
         if (link_unnamed(fd, p.dir, target) == 0) {
             forget_listing_of(p);
             if (::close(fd) == 0) return 0;
-            int e = errno;
-            ::unlinkat(p.dir, target, 0);
-            errno = e;
-            return -1;
+            return failed_after([&] { ::unlinkat(p.dir, target, 0); });
         }
         // Made by someone else meanwhile: replaced as any existing file.
-        if (errno != EEXIST || !take_place_of(fd, p)) {
-            int e = errno;
-            ::close(fd);
-            errno = e;
-            return -1;
-        }
+        if (errno != EEXIST || !take_place_of(fd, p)) return failed_after([&] { ::close(fd); });
     }
     int linked = link_unnamed(fd, p.dir, temp);
     if (linked != 0 && errno == EEXIST) {  // left by a killed run
         ::unlinkat(p.dir, temp, 0);
         linked = link_unnamed(fd, p.dir, temp);
     }
-    const int link_error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (linked != 0) {
-        errno = link_error;
-        return -1;
-    }
-    if (!closed || ::renameat(p.dir, temp, p.dir, target) != 0) return fail(true);
+    if (linked != 0) return failed_after([&] { ::close(fd); });
+    if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0)
+        return failed_after([&] { ::unlinkat(p.dir, temp, 0); });
     forget_listing_of(p);
     return 0;
 }
@@ -445,7 +437,7 @@ struct OutputDirectory::State {
     detail::FoldedNames names;  // as read once, with the names created since
 };
 
-OutputDirectory::OutputDirectory(std::string_view dir) : state_(new State) {
+OutputDirectory::OutputDirectory(std::string_view dir) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.host = dir.empty() ? std::string() : resolve(dir);
     int fd = dir.empty() || !s.host.empty()
@@ -461,9 +453,7 @@ OutputDirectory::OutputDirectory(std::string_view dir) : state_(new State) {
     });
 }
 
-OutputDirectory::~OutputDirectory() {
-    delete state_;
-}
+OutputDirectory::~OutputDirectory() = default;
 
 namespace {
 
