@@ -1,10 +1,15 @@
 // Drawing on the indexed screen. Every operation clips to the screen, and
 // every loop is bounded by the screen's size, whatever the coordinates.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/bgi/font.hpp"
@@ -151,7 +156,8 @@ class FillMap {
 
     // Bit k: pixel i + k is open, for k < n; i to i + n - 1 lie in one word.
     std::uint64_t open(std::size_t i, int n) const {
-        return not_border(pixels_ + i, n) & ~(bits_[i >> 6] >> (i & 63)) & low(n);
+        const std::uint64_t unvisited = ~(bits_[i >> 6] >> (i & 63)) & low(n);
+        return unvisited ? not_border(pixels_ + i, n) & unvisited : 0;
     }
     bool open(std::size_t i) const { return open(i, 1) != 0; }
     // Marks the pixels first to last (inclusive) visited.
@@ -190,11 +196,19 @@ class FillMap {
     }
 
   private:
-    // Bit k: p[k] is not the border colour, for k < n (n <= 64); eight
-    // pixels at a time on a little-endian host.
+    // Bit k: p[k] is not the border colour, for k < n (n <= 64): sixteen
+    // pixels a step with SSE2, else eight at a time on a little-endian host.
     std::uint64_t not_border(const std::uint8_t* p, int n) const {
         std::uint64_t out = 0;
         int k = 0;
+#if defined(__SSE2__)
+        const __m128i spread = _mm_set1_epi8(static_cast<char>(border_));
+        for (; k + 16 <= n; k += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            auto border = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spread)));
+            out |= static_cast<std::uint64_t>(~border & 0xFFFFu) << k;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kHigh = 0x8080808080808080ULL;
             const std::uint64_t spread = 0x0101010101010101ULL * border_;
@@ -357,6 +371,35 @@ unsigned getpixel(int x, int y) {
     return inside(x, y) ? at(x, y) : 0u;
 }
 
+namespace {
+
+// Bytes 0xFF where a glyph row (high bit left) sets its pixel, in the
+// order of the pixels in memory on a little-endian host.
+constexpr std::array<std::uint64_t, 256> kGlyphRowMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int col = 0; col < 8; ++col)
+            if ((bits >> (7 - col)) & 1) masks[bits] |= std::uint64_t{0xFF} << (8 * col);
+    return masks;
+}();
+
+// The eight pixels from p on, of one glyph row, in colour c.
+void put_glyph_row(std::uint8_t* p, std::uint8_t bits, std::uint8_t c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t mask = kGlyphRowMasks[bits];
+        if (mask == 0) return;
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w = (w & ~mask) | (0x0101010101010101ULL * c & mask);
+        std::memcpy(p, &w, 8);
+    } else {
+        for (int col = 0; col < 8; ++col)
+            if ((bits >> (7 - col)) & 1) p[col] = c;
+    }
+}
+
+}  // namespace
+
 void outtextxy(int x, int y, const char* text) {
     auto& s = screen();
     if (!s.on || text == nullptr) return;
@@ -367,6 +410,13 @@ void outtextxy(int x, int y, const char* text) {
         if (gx >= s.width) break;
         if (gx + 8 <= 0) continue;
         const auto& glyph = font8x8[static_cast<unsigned char>(text[i])];
+        if (gx >= 0 && gx + 8 <= s.width && y >= 0 && static_cast<long long>(y) + 8 <= s.height) {
+            // The whole glyph is on the screen: row by row, no clipping.
+            std::uint8_t* p = s.pixels.data() + static_cast<std::size_t>(y) * s.width +
+                              static_cast<std::size_t>(gx);
+            for (int row = 0; row < 8; ++row, p += s.width) put_glyph_row(p, glyph[row], c);
+            continue;
+        }
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col)
                 if ((glyph[row] >> (7 - col)) & 1) {

@@ -35,13 +35,6 @@ void default_dac(std::uint8_t dac[256][3]) {
 
 }  // namespace
 
-Screen& screen() {
-    // Never destroyed: the clean exit may end graphics after the program's
-    // static objects are gone (a return from main with graphics on).
-    static Screen* const s = new Screen;
-    return *s;
-}
-
 void open_screen(int width, int height) {
     auto& s = screen();
     s = Screen{};

@@ -22,7 +22,13 @@ struct Screen {
     int cp_y = 0;
 };
 
-Screen& screen();
+// Never destroyed: the clean exit may end graphics after the program's
+// static objects are gone (a return from main with graphics on). Inline, as
+// every pixel drawn asks for it.
+inline Screen& screen() {
+    static Screen* const s = new Screen;
+    return *s;
+}
 // Allocates a cleared width x height screen with the default DAC and the
 // BGI's default drawing state.
 void open_screen(int width, int height);
