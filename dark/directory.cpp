@@ -150,10 +150,11 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
     if (left == 0) return true;
 
     piece_bytes = std::clamp(piece_bytes, std::int32_t{1}, kMaxCopyPiece);
-    // One buffer for every copy of the run, of the largest piece asked for;
-    // not zero-filled, since only bytes read into it are written out.
-    static std::unique_ptr<char[]> buffer;
-    static std::int32_t buffer_bytes = 0;
+    // One buffer for every copy of the thread, of the largest piece asked
+    // for: threads that copy at once each read into their own. Not
+    // zero-filled, since only bytes read into it are written out.
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local std::int32_t buffer_bytes = 0;
     if (buffer_bytes < piece_bytes) {
         buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(piece_bytes)]);
         buffer_bytes = buffer ? piece_bytes : 0;

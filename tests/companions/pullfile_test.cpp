@@ -2,6 +2,8 @@
 // refusal to write over the archive it reads, under any name, and its
 // messages and outputs when many names are written at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -202,6 +204,32 @@ TEST(Pullfile, ManyNamesGiveTheirMessagesInTheirOrderAndTheLastOfOneOutputStays)
         std::size_t files = 0;
         for (const auto& e : test::fs::directory_iterator(out.path())) (void)e, ++files;
         EXPECT_EQ(files, 601u);
+    }
+}
+
+// An archive on another file system than the outputs: the kernel cannot
+// copy between them, and the writing threads read and write pieces at once.
+TEST(Pullfile, AnArchiveOnAnotherFileSystemGivesEachOfManyFilesItsOwnBytes) {
+    const test::fs::path shm = "/dev/shm";
+    test::TempDir out;
+    struct stat a {
+    }, b{};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(out.path().c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev || ::access(shm.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no writable file system other than the outputs' at " << shm;
+    const ManyEntries gob(600);
+    char name[] = "/dev/shm/brelk-pullfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const test::fs::path archive = test::fs::path(name) / "many.gob";
+    test::write_gob(archive, gob.entries);
+    std::vector<std::string> args = {archive.string()};
+    for (int i = 0; i < 601; ++i) args.push_back(gob.entries[static_cast<std::size_t>(i)].name);
+    auto r = tool("pullfile", args, out.path());
+    test::fs::remove_all(name);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (int i = 0; i < 601; ++i) {
+        const test::GobEntry& e = gob.entries[static_cast<std::size_t>(i)];
+        ASSERT_EQ(test::read_bytes(out / e.name), e.data) << e.name;
     }
 }
 

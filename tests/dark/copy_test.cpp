@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dark/dark.hpp"
@@ -101,6 +102,47 @@ TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
     }
     dos::close(out);
     dos::close(in);
+}
+
+TEST(CopyEntry, ThreadsCopyingInPiecesAtOnceEachWriteTheirOwnBytes) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> bytes = pattern(400000);
+    test::write_bytes(dir / "data.bin", bytes);
+    int in = dos::open((dir / "data.bin").string(), dos::RDONLY | dos::BINARY);
+    ASSERT_GE(in, 0);
+    // Outputs opened for appending take the reads and writes of pieces;
+    // small pieces make the threads' reads and writes interleave.
+    constexpr int kThreads = 6, kCopies = 8;
+    struct Copy {
+        std::int32_t ix, len;
+        bool ok = false;
+    };
+    std::vector<Copy> copies;
+    for (int i = 0; i < kThreads * kCopies; ++i)
+        copies.push_back({static_cast<std::int32_t>(i * 6007), 30000 + i * 101});
+    auto name_of = [&](int i) { return (dir / ("out" + std::to_string(i) + ".bin")).string(); };
+    for (int i = 0; i < kThreads * kCopies; ++i) test::write_file(name_of(i), "");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kCopies; ++k) {
+                const int i = t * kCopies + k;
+                Copy& c = copies[static_cast<std::size_t>(i)];
+                int out = dos::open(name_of(i), dos::WRONLY | dos::APPEND | dos::BINARY);
+                std::string error;
+                c.ok = out >= 0 && dark::copy_entry(in, entry(c.ix, c.len, "X"), out, error, 512) &&
+                       dos::close(out) == 0;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    dos::close(in);
+    for (int i = 0; i < kThreads * kCopies; ++i) {
+        const Copy& c = copies[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(c.ok) << i;
+        EXPECT_EQ(test::read_bytes(name_of(i)),
+                  std::vector<std::uint8_t>(bytes.begin() + c.ix, bytes.begin() + c.ix + c.len))
+            << i;
+    }
 }
 
 }  // namespace
