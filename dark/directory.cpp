@@ -21,6 +21,10 @@ namespace {
 constexpr std::int32_t kMaxCopyPiece = 16 << 20;
 // Index entries read at a time.
 constexpr int kIndexChunk = 1024;
+// The kernel's unit of copying, and the size from which an entry whose data
+// start inside one goes through reads and writes instead.
+constexpr std::int32_t kPageBytes = 4096;
+constexpr std::int32_t kLargeEntryBytes = 1 << 20;
 
 }  // namespace
 
@@ -129,7 +133,12 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
     // output opened for appending), reads and writes go on from there.
     loff_t at = entry.IX;
     std::int32_t left = entry.LEN;
-    while (left > 0) {
+    // The kernel's copy moves page-sized pieces: from data that does not
+    // start on a page (entries follow an 8-byte header and each other), every
+    // page of the output takes two pieces, and a large entry goes faster
+    // through the reads and writes below.
+    const bool off_page = entry.IX % kPageBytes != 0 && entry.LEN >= kLargeEntryBytes;
+    while (left > 0 && !off_page) {
         ssize_t n =
             ::copy_file_range(archive, &at, out, nullptr, static_cast<std::size_t>(left), 0);
         if (n > 0) {

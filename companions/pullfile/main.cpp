@@ -130,9 +130,10 @@ class ArchiveGuard {
     bool same_dir_ = false, linked_ = true;
 };
 
-// Where the kernel cannot copy, pieces of 64 KiB: half the calls of 32 KiB
-// pieces; pieces of 128 KiB and more measured slower on a 64 MiB entry.
-constexpr std::int32_t kPieceBytes = 1 << 16;
+// Where the kernel does not copy, pieces of 256 KiB: on a 1 GiB entry off
+// the page they took 4% less time than pieces of 64 KiB, and as long on a
+// 64 MiB entry read from another file system.
+constexpr std::int32_t kPieceBytes = 1 << 18;
 
 // The exit code: 3 once a name is not found or refused, 4 once an output
 // fails, which no later refusal lowers again.

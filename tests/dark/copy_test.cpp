@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dark/dark.hpp"
@@ -53,7 +54,7 @@ std::vector<std::uint8_t> pattern(std::size_t n) {
 
 TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
     test::TempDir dir;
-    const std::vector<std::uint8_t> bytes = pattern(200000);
+    const std::vector<std::uint8_t> bytes = pattern(1200000);
     test::write_bytes(dir / "data.bin", bytes);
     struct Case {
         std::int32_t ix, len, piece;
@@ -67,6 +68,9 @@ TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
         {17, 70000, 0},
         {0, 3000, -5},  // cut to one byte at a time
         {0, 4096, 4096},
+        // Large: from inside a page by reads and writes, from a page's start by the kernel.
+        {8, (1 << 20) + 5, 1 << 18},
+        {4096, 1 << 20, dark::COPY_PIECE_BYTES},
     };
     int in = dos::open((dir / "data.bin").string(), dos::RDONLY | dos::BINARY);
     ASSERT_GE(in, 0);
@@ -95,8 +99,10 @@ TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
     ASSERT_GE(out, 0);
     for (std::int32_t piece : {dark::COPY_PIECE_BYTES, 1 << 20, 3}) {
         std::string error;
-        EXPECT_FALSE(dark::copy_entry(in, entry(150000, 60000, "X"), out, error, piece));
-        EXPECT_EQ(error, "the archive ends inside its data");
+        for (const auto& [ix, len] : {std::pair{1150000, 60000}, std::pair{1000, 1200000}}) {
+            EXPECT_FALSE(dark::copy_entry(in, entry(ix, len, "X"), out, error, piece)) << ix;
+            EXPECT_EQ(error, "the archive ends inside its data");
+        }
         EXPECT_FALSE(dark::copy_entry(in, entry(-1, 10, "X"), out, error, piece));
         EXPECT_EQ(error, "its offset or length is negative");
     }
