@@ -83,6 +83,12 @@ bool chdir(std::string_view path);
 // The current directory in DOS form ("C:\BRELK") when on a mapped drive,
 // else the host path.
 std::string getcwd();
+// BRELK's directory: the start directory holding the BRELK.INI this program
+// read, as an absolute host path, or "" when it read none. A program that
+// finds BRELK.INI in its start directory names it in BRELK_DIR for the
+// programs it starts, so they answer the same wherever they run; a BRELK_DIR
+// inherited that way (an absolute directory holding BRELK.INI) wins.
+const std::string& brelk_directory();
 // Forgets the drive table and per-drive directories; the next call reads
 // [DOS-DRIVES] again from BRELK.INI in the host's current directory.
 void reset_drives();

@@ -133,6 +133,7 @@ std::optional<std::vector<std::string>> below(const std::string& root, const std
 void sync(Table& t) {
     if (!t.loaded) {
         t.loaded = true;
+        (void)brelk_directory();  // told at the first look at the settings
         read_drive_section(t, host_cwd());
     }
     std::string cwd = host_cwd();
