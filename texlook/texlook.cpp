@@ -8,10 +8,10 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "texlook/draw.hpp"
-#include "texlook/viewer.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
 #include "toolkit/toolkit.hpp"
+#include "viewer/viewer.hpp"
 
 namespace texlook {
 namespace {
@@ -35,12 +35,12 @@ int texlook_main(int argc, const char* const* argv) {
         return EXIT_USAGE;
     const std::string bm_name = argv[1];
     std::string path = bm_name;
-    if (!dos::is_regular_file(path)) return report_missing(path);
+    if (!dos::is_regular_file(path)) return viewer::report_missing(path);
 
-    ViewSettings settings;
+    viewer::ViewSettings settings;
     const bool palette_given = argc == 3;
     if (palette_given) settings.palette = argv[2];
-    if (int code = get_view_settings("TEXLOOK", settings, palette_given)) return code;
+    if (int code = viewer::get_view_settings("TEXLOOK", settings, palette_given)) return code;
 
     auto bm_buffer = texture::allocate_buffer(texture::BM_BUFFER_SIZE);
     if (!bm_buffer) {
@@ -50,9 +50,9 @@ int texlook_main(int argc, const char* const* argv) {
 
     path = settings.palette;
     const int pal = dos::open(path, dos::RDONLY | dos::BINARY);
-    if (pal < 0) return report_missing(path);
+    if (pal < 0) return viewer::report_missing(path);
 
-    if (int code = start_graphics(settings)) {
+    if (int code = viewer::start_graphics(settings)) {
         dos::close(pal);
         return code;
     }
@@ -61,7 +61,7 @@ int texlook_main(int argc, const char* const* argv) {
     texture::Palette palette;
     texture::read_pal(pal, palette);
     dos::close(pal);
-    load_palette(palette);
+    viewer::load_palette(palette);
 
     std::fill_n(bm_buffer.get(), texture::BM_BUFFER_SIZE, std::uint8_t{0});
     path = bm_name;
@@ -79,7 +79,7 @@ int texlook_main(int argc, const char* const* argv) {
         bgi::outtextxy(4, 13, text);
         getVK();
     }
-    end_graphics();
+    viewer::end_graphics();
     bm_buffer.reset();
     return 0;
 }

@@ -7,13 +7,15 @@
 // coherent driver, mode or palette, or graphics that cannot be started.
 #pragma once
 
+#include "viewer/viewer.hpp"
+
 namespace texlook {
 
-constexpr int EXIT_NO_INI = 10;
-constexpr int EXIT_USAGE = 20;
-constexpr int EXIT_MISSING = 30;
-constexpr int EXIT_NO_MEMORY = 60;
-constexpr int EXIT_SETTINGS = 70;
+using viewer::EXIT_MISSING;
+using viewer::EXIT_NO_INI;
+using viewer::EXIT_NO_MEMORY;
+using viewer::EXIT_SETTINGS;
+using viewer::EXIT_USAGE;
 
 // The whole program; argv[0] is the program's name.
 int texlook_main(int argc, const char* const* argv);

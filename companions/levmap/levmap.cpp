@@ -11,10 +11,9 @@
 #include "platform/dos/dos.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/mouse/mouse.hpp"
-#include "texlook/texlook.hpp"
-#include "texlook/viewer.hpp"
 #include "toolkit/mouse.hpp"
 #include "toolkit/toolkit.hpp"
+#include "viewer/viewer.hpp"
 
 namespace levmap {
 namespace {
@@ -108,10 +107,10 @@ void run(Map& map) {
 }  // namespace
 
 int levmap_main(int argc, const char* const* argv) {
-    texlook::Viewed file;
-    if (int code = texlook::start_viewer({"LEVMAP", "LEVMAP v 1.00 BRELK for Linux, level map",
-                                          "Usage is  LEVMAP levfile", kMaxLevelBytes},
-                                         false, argc, argv, file))
+    viewer::Viewed file;
+    if (int code = viewer::start_viewer({"LEVMAP", "LEVMAP v 1.00 BRELK for Linux, level map",
+                                         "Usage is  LEVMAP levfile", kMaxLevelBytes},
+                                        false, argc, argv, file))
         return code;
     const std::string& name = file.name;
     std::vector<std::uint8_t>& bytes = file.bytes;
@@ -123,14 +122,14 @@ int levmap_main(int argc, const char* const* argv) {
     bytes.clear();
     const std::string title = lev.name.empty() ? name : lev.name;
 
-    if (int code = texlook::start_graphics(file.settings)) return code;
+    if (int code = viewer::start_graphics(file.settings)) return code;
     InitMouseDriver();
     mouse::set_wheel_keys('+', '-');  // the wheel zooms as + and - do
     ShowMousePointer();
     Map map(std::move(lev), std::move(objects), title);
     run(map);
     HideMousePointer();
-    texlook::end_graphics();
+    viewer::end_graphics();
     return 0;
 }
 

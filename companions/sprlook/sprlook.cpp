@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "companions/frmlook/cell_draw.hpp"
-#include "companions/frmlook/frmlook.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"
-#include "texlook/texlook.hpp"
-#include "texlook/viewer.hpp"
 #include "toolkit/toolkit.hpp"
+#include "viewer/cell_draw.hpp"
+#include "viewer/viewer.hpp"
 
 namespace sprlook {
 namespace {
@@ -26,7 +24,7 @@ constexpr int kDefaultRate = 10;
 struct Player {
     const sprite::Wax& wax;
     std::string name;
-    frmlook::Checker checker;
+    viewer::Checker checker;
     int action = 0;
     int view = 0;  // 0 to 31
     int frame = 0;
@@ -47,7 +45,7 @@ struct Player {
         const auto& seq = sequence();
         const sprite::Frame& f = wax.frames[seq[frame % seq.size()]];
         const sprite::Cell& cell = wax.cells[f.cell];
-        frmlook::draw_cell(cell, f, bgi::getmaxx() / 2, bgi::getmaxy() / 2, checker);
+        viewer::draw_cell(cell, f, bgi::getmaxx() / 2, bgi::getmaxy() / 2, checker);
         char text[kTextSize];
         bgi::setcolor(255);
         std::snprintf(text, sizeof text, "%s", name.c_str());
@@ -125,22 +123,22 @@ void play(Player& p) {
 }  // namespace
 
 int sprlook_main(int argc, const char* const* argv) {
-    texlook::Viewed file;
+    viewer::Viewed file;
     if (int code =
-            texlook::start_viewer({"SPRLOOK", "SPRLOOK v 1.00 BRELK for Linux, WAX sprite viewer",
-                                   "Usage is  SPRLOOK waxfile [palfile]"},
-                                  true, argc, argv, file))
+            viewer::start_viewer({"SPRLOOK", "SPRLOOK v 1.00 BRELK for Linux, WAX sprite viewer",
+                                  "Usage is  SPRLOOK waxfile [palfile]"},
+                                 true, argc, argv, file))
         return code;
     sprite::Wax wax;
     if (std::string why = sprite::read_wax(file.bytes, wax); !why.empty())
-        return texlook::report_damaged(file.name, "a sprite", why);
+        return viewer::report_damaged(file.name, "a sprite", why);
     file.bytes.clear();
     texture::Palette palette;
-    if (int code = texlook::start_with_palette(file.settings, palette)) return code;
+    if (int code = viewer::start_with_palette(file.settings, palette)) return code;
     Player player{wax, file.name, {}};
-    texlook::checker_colours(palette, player.checker.dark, player.checker.bright);
+    viewer::checker_colours(palette, player.checker.dark, player.checker.bright);
     play(player);
-    texlook::end_graphics();
+    viewer::end_graphics();
     return 0;
 }
 

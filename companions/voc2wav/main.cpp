@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "companions/args.hpp"
-#include "companions/voc2wav/voc.hpp"
+#include "sound/voc.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace {

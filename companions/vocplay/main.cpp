@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "companions/args.hpp"
-#include "companions/voc2wav/voc.hpp"
+#include "sound/voc.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"

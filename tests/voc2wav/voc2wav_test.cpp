@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "companions/voc2wav/voc.hpp"
+#include "sound/voc.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -1,12 +1,12 @@
 // Drawing one sprite cell at its insertion point: mirrored as its frame
 // says, transparent pixels as a checker, a frame round it.
-#include "companions/frmlook/cell_draw.hpp"
+#include "viewer/cell_draw.hpp"
 
 #include <algorithm>
 
 #include "platform/bgi/bgi.hpp"
 
-namespace frmlook {
+namespace viewer {
 namespace {
 
 int clamp(long v) {
@@ -48,4 +48,4 @@ void draw_anchor(long ax, long ay) {
     bgi::line(x, y - 3, x, y + 3);
 }
 
-}  // namespace frmlook
+}  // namespace viewer

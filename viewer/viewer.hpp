@@ -11,11 +11,18 @@
 
 #include "texture/pal.hpp"
 
-namespace texlook {
+namespace viewer {
 
-constexpr int kAbsentMode = 30000;
+// The exit codes every viewer shares with TEXLOOK.
+constexpr int EXIT_NO_INI = 10;
+constexpr int EXIT_USAGE = 20;
+constexpr int EXIT_MISSING = 30;
 // A viewer's file that cannot be read as what it shows.
 constexpr int EXIT_DAMAGED = 50;
+constexpr int EXIT_NO_MEMORY = 60;
+constexpr int EXIT_SETTINGS = 70;
+
+constexpr int kAbsentMode = 30000;
 
 struct ViewSettings {
     std::string driver;
@@ -67,4 +74,4 @@ int start_with_palette(const ViewSettings& s, texture::Palette& palette);
 // Back to text mode at a viewer's end.
 void end_graphics();
 
-}  // namespace texlook
+}  // namespace viewer

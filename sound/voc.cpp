@@ -1,6 +1,6 @@
 // The Creative Voice decoder (its blocks read into PCM, every length
 // checked against the file) and the WAV writer.
-#include "companions/voc2wav/voc.hpp"
+#include "sound/voc.hpp"
 
 #include <cstring>
 

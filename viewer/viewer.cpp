@@ -1,16 +1,15 @@
 // What the viewers share: their BRELK.INI settings, the start of graphics,
 // the palette, whole-file reads and their messages and exit codes.
-#include "texlook/viewer.hpp"
+#include "viewer/viewer.hpp"
 
 #include <cstdio>
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
-#include "texlook/texlook.hpp"
 #include "toolkit/toolkit.hpp"
 
-namespace texlook {
+namespace viewer {
 namespace {
 
 constexpr const char* kIni = "BRELK.INI";
@@ -133,4 +132,4 @@ void end_graphics() {
     bgi::restorecrtmode();
 }
 
-}  // namespace texlook
+}  // namespace viewer

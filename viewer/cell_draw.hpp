@@ -7,7 +7,7 @@
 
 #include "sprite/sprite.hpp"
 
-namespace frmlook {
+namespace viewer {
 
 struct Checker {
     int dark = 0;
@@ -25,4 +25,4 @@ void draw_cell(const sprite::Cell& cell, const sprite::Frame& frame, long ax, lo
 // A small cross in colour 255 on the anchor point.
 void draw_anchor(long ax, long ay);
 
-}  // namespace frmlook
+}  // namespace viewer
