@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brelk/brelk.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "toolkit/toolkit.hpp"

@@ -4,12 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brelk/brelk.hpp"
 #include "brelk/command.hpp"
+#include "brelk/extract.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "toolkit/toolkit.hpp"
+
+char level_name[LEVEL_NAME_SIZE];
+char fname_lev[FNAME_SIZE];
+char fname_pal[FNAME_SIZE];
+char fname_inf[FNAME_SIZE];
+char fname_gol[FNAME_SIZE];
+char fname_o[FNAME_SIZE];
+int level_selected;
 
 namespace {
 
@@ -151,9 +160,7 @@ void gob_extract() {
         run_command("del gobx$$$.bat > NUL");
         if (entered) run_command("del pullfile.exe > NUL");
 
-        // Back to BRELK's directory; a host-path directory has no drive.
-        if (golden_path_drive[0]) run_command("%s", golden_path_drive);
-        run_command("cd %s", golden_path);
+        back_to_golden_path();
     }
     bgi::cleardevice();
 }

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "brelk/brelk.hpp"
 #include "brelk/command.hpp"
+#include "brelk/frame.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/system.hpp"
 #include "platform/exit/exit.hpp"

@@ -5,9 +5,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "brelk/brelk.hpp"
+#include "brelk/brqgob.hpp"
 #include "brelk/brqpal.hpp"
 #include "brelk/command.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/conio/conio.hpp"
 #include "toolkit/toolkit.hpp"
@@ -39,20 +40,6 @@ void copy_level_files(const char* target) {
     run_command("copy sounds\\*.voc %s", target);
     run_command("copy sounds\\*.gmd %s", target);
     run_command("copy brqplus\\*.* %s", target);
-}
-
-// Makes the game's drive and directory current. An installation directory
-// given as a host path (no drive letter) gets no drive change and "cd" with
-// the whole path, as the game's launch from the main menu does.
-void enter_install_dir() {
-    bool has_drive =
-        std::isalpha(static_cast<unsigned char>(df_inst_dir[0])) && df_inst_dir[1] == ':';
-    if (has_drive) {
-        run_command("%-2.2s", df_inst_dir);
-        run_command("cd %s", df_inst_dir + 2);
-    } else {
-        run_command("cd %s", df_inst_dir);
-    }
 }
 
 void test_level() {
@@ -121,24 +108,24 @@ void write_lvl_menu() {
     using namespace bgi;
     draw_menu_box();
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, "     BRELK Levels MENU");
+    text_at(8, "     BRELK Levels MENU");
     draw_menu_copyright();
     if (level_selected) {
         char line[COMMAND_SIZE];
         std::snprintf(line, sizeof line, " [C].  Change from %s", level_name);
-        outtextxy(OUT_X, OUT_Y + 50, line);
+        text_at(50, line);
     } else {
-        outtextxy(OUT_X, OUT_Y + 50, " [C].  CHOOSE LEVEL !!");
+        text_at(50, " [C].  CHOOSE LEVEL !!");
         // The entries that need a level are drawn in the box's own colour.
         setcolor(MENU_BACK);
     }
-    outtextxy(OUT_X, OUT_Y + 65, " [I].  Edit .INF");
-    outtextxy(OUT_X, OUT_Y + 80, " [G].  Edit .GOL");
-    outtextxy(OUT_X, OUT_Y + 95, " [L].  Edit .LEV (Txt)");
-    outtextxy(OUT_X, OUT_Y + 110, " [M].  Edit .LEV (Map)");
-    outtextxy(OUT_X, OUT_Y + 125, " [O].  Edit .O");
-    outtextxy(OUT_X, OUT_Y + 140, " [P].  View Palette");
-    outtextxy(OUT_X, OUT_Y + 155, " [T].  Test Level");
+    text_at(65, " [I].  Edit .INF");
+    text_at(80, " [G].  Edit .GOL");
+    text_at(95, " [L].  Edit .LEV (Txt)");
+    text_at(110, " [M].  Edit .LEV (Map)");
+    text_at(125, " [O].  Edit .O");
+    text_at(140, " [P].  View Palette");
+    text_at(155, " [T].  Test Level");
     setcolor(MENU_FORE);
     draw_menu_footer();
 }

@@ -2,7 +2,7 @@
 // file's name cycling through the colours.
 #include "brelk/brqpal.hpp"
 
-#include "brelk/brelk.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/keyboard/keyboard.hpp"

@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "brelk/brelk.hpp"
 #include "brelk/command.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "toolkit/toolkit.hpp"
 
@@ -24,10 +24,10 @@ void write_text_menu() {
     using namespace bgi;
     draw_menu_box();
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, "      BRELK Text MENU");
+    text_at(8, "      BRELK Text MENU");
     draw_menu_copyright();
-    outtextxy(OUT_X, OUT_Y + 50, " [J].  Edit JEDI.LVL");
-    outtextxy(OUT_X, OUT_Y + 65, " [T].  Edit TEXT.MSG");
+    text_at(50, " [J].  Edit JEDI.LVL");
+    text_at(65, " [T].  Edit TEXT.MSG");
     draw_menu_footer();
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brelk/brelk.hpp"
 #include "brelk/command.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "toolkit/toolkit.hpp"
 
@@ -151,19 +151,19 @@ void write_picture_menu(const PictureMenu& m, bool converts) {
     std::snprintf(dir_text, sizeof dir_text, "%s", m.dir);
     std::snprintf(pal_text, sizeof pal_text, "%s\\%s", pal_dir(), pa_file);
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, m.title);
+    text_at(8, m.title);
     draw_menu_copyright();
-    outtextxy(OUT_X, OUT_Y + 35, m.dir_label);
-    outtextxy(OUT_X, OUT_Y + 65, m.pal_label);
+    text_at(35, m.dir_label);
+    text_at(65, m.pal_label);
     setcolor(MENU_DIR);
     outtextxy(X0() + 4, Y0() + 50, dir_text);
     outtextxy(X0() + 4, Y0() + 80, pal_text);
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 95, m.change_line);
-    outtextxy(OUT_X, OUT_Y + 110, " [I].  Edit BRELK.INI");
-    outtextxy(OUT_X, OUT_Y + 125, " [P].  Change .PAL");
-    outtextxy(OUT_X, OUT_Y + 140, m.view_line);
-    if (converts) outtextxy(OUT_X, OUT_Y + 155, " [2].  .BM -> .BMP");
+    text_at(95, m.change_line);
+    text_at(110, " [I].  Edit BRELK.INI");
+    text_at(125, " [P].  Change .PAL");
+    text_at(140, m.view_line);
+    if (converts) text_at(155, " [2].  .BM -> .BMP");
     draw_menu_footer();
 }
 
@@ -250,12 +250,12 @@ void write_view_menu() {
     using namespace bgi;
     draw_menu_box();
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, "    BRELK Viewers MENU");
+    text_at(8, "    BRELK Viewers MENU");
     draw_menu_copyright();
-    outtextxy(OUT_X, OUT_Y + 50, " [B].  .BM  Menu (Textures)");
-    outtextxy(OUT_X, OUT_Y + 65, " [F].  .FME Menu (Frames)");
-    outtextxy(OUT_X, OUT_Y + 80, " [V].  .VOC Menu (Sounds)");
-    outtextxy(OUT_X, OUT_Y + 95, " [W].  .WAX Menu (Sprites)");
+    text_at(50, " [B].  .BM  Menu (Textures)");
+    text_at(65, " [F].  .FME Menu (Frames)");
+    text_at(80, " [V].  .VOC Menu (Sounds)");
+    text_at(95, " [W].  .WAX Menu (Sprites)");
     draw_menu_footer();
 }
 
@@ -290,16 +290,16 @@ void write_voc_menu() {
     char dir_text[kShownChars + 1];
     std::snprintf(dir_text, sizeof dir_text, "%s", vo_data_dir);
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, "      BRELK .VOC MENU");
+    text_at(8, "      BRELK .VOC MENU");
     draw_menu_copyright();
-    outtextxy(OUT_X, OUT_Y + 50, " Current .VOC directory is :");
+    text_at(50, " Current .VOC directory is :");
     setcolor(MENU_DIR);
     outtextxy(X0() + 4, Y0() + 65, dir_text);
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 95, " [C].  Change .VOC directory");
-    outtextxy(OUT_X, OUT_Y + 110, " [I].  Edit BRELK.INI");
-    outtextxy(OUT_X, OUT_Y + 125, " [P].  Play .VOC");
-    outtextxy(OUT_X, OUT_Y + 140, " [2].  .VOC -> .WAV");
+    text_at(95, " [C].  Change .VOC directory");
+    text_at(110, " [I].  Edit BRELK.INI");
+    text_at(125, " [P].  Play .VOC");
+    text_at(140, " [2].  .VOC -> .WAV");
     draw_menu_footer();
 }
 void voc_menu() {
@@ -315,9 +315,9 @@ void prepare_viewer(const char* which) {
     cleardevice();
     draw_menu_box();
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, title);
-    outtextxy(OUT_X, OUT_Y + 50, prompt);
-    outtextxy(OUT_X, OUT_Y + 188, "    Press [Esc] to Cancel");
+    text_at(8, title);
+    text_at(50, prompt);
+    text_at(188, "    Press [Esc] to Cancel");
 }
 
 void choose_palette() {
@@ -325,9 +325,9 @@ void choose_palette() {
     cleardevice();
     draw_menu_box();
     setcolor(MENU_FORE);
-    outtextxy(OUT_X, OUT_Y + 8, "      .PAL directory ");
-    outtextxy(OUT_X, OUT_Y + 50, "    Please enter .PAL dir");
-    outtextxy(OUT_X, OUT_Y + 188, "    Press [Esc] to Cancel");
+    text_at(8, "      .PAL directory ");
+    text_at(50, "    Please enter .PAL dir");
+    text_at(188, "    Press [Esc] to Cancel");
     std::snprintf(tmpstr, TMPSTR_SIZE, "%s", pa_data_dir);
     if (edit_tmpstr() == vk::Enter) std::snprintf(pa_data_dir, DATA_DIR_SIZE, "%s", tmpstr);
     // Esc keeps the directory; its palettes are offered all the same.

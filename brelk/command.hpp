@@ -24,7 +24,7 @@
 #include <span>
 #include <string>
 
-#include "brelk/brelk.hpp"
+#include "brelk/state.hpp"
 
 // One value for a template: a text or a number.
 struct CommandValue {

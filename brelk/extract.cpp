@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "brelk/brelk.hpp"
+#include "brelk/extract.hpp"
+#include "brelk/frame.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
 #include "toolkit/toolkit.hpp"

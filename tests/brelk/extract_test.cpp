@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "brelk/brelk.hpp"
+#include "brelk/extract.hpp"
+#include "brelk/state.hpp"
 #include "tests/brelk/install.hpp"
 
 namespace brelk_test {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "brelk/brelk.hpp"
 #include "brelk/brqpal.hpp"
+#include "brelk/state.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "tests/brelk_menus/fixture.hpp"
 
