@@ -8,10 +8,15 @@
 #include "platform/dos/names.hpp"
 
 namespace keyboard {
+
+bool is_script_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 namespace {
 
 bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return is_script_blank(c);
 }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {

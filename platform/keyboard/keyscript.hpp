@@ -31,6 +31,9 @@ struct ScriptStep {
 // remain; BAD for a braced name that is unknown (consumed skips it).
 ScriptStep next_script_key(std::string_view script);
 
+// The blanks that separate the script's keys.
+bool is_script_blank(char c);
+
 // The key a braced name stands for (the text between the braces).
 bool script_key_name(std::string_view name, Key& out);
 

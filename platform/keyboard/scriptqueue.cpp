@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,37 @@ namespace {
 
 // A script longer than this is cut: keys are typed by hand or by tests.
 constexpr std::size_t kMaxScript = 1 << 20;
+
+// The queue file: a header line giving the offset of the next key, then the
+// script. Taking a key reads a small window at that offset and rewrites the
+// header only, so a key costs the same however long the script is. A file
+// without the header (written by a test or by hand) is plain script: it is
+// given the header at the first look.
+constexpr char kMagic[] = "BRELK-KEYS-QUEUE ";
+constexpr std::size_t kMagicLen = sizeof kMagic - 1;
+constexpr std::size_t kDigits = 16;
+constexpr std::size_t kHeaderLen = kMagicLen + kDigits + 1;  // with its newline
+constexpr std::size_t kWindow = 512;
+
+bool read_at(int fd, std::string& out, std::size_t size, off_t offset) {
+    out.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, out.data() + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+std::string header_for(std::size_t offset) {
+    char line[kHeaderLen + 1];
+    std::snprintf(line, sizeof line, "%s%0*zu\n", kMagic, static_cast<int>(kDigits), offset);
+    return std::string(line, kHeaderLen);
+}
 
 struct Queue {
     bool initialised = false;
@@ -62,7 +94,9 @@ void create_queue(const char* keys) {
     }
     std::size_t len = std::strlen(keys);
     if (len > kMaxScript) len = kMaxScript;
-    bool ok = write_all(fd, keys, len, 0);
+    std::string queue = header_for(kHeaderLen);
+    queue.append(keys, len);
+    bool ok = write_all(fd, queue.data(), queue.size(), 0);
     ::close(fd);
     if (!ok) {
         ::unlink(name.c_str());
@@ -105,16 +139,7 @@ class Locked {
         if (fd_ < 0) return;
         while (::flock(fd_, lock) != 0 && errno == EINTR) {
         }
-        char buf[4096];
-        off_t offset = 0;
-        while (text_.size() < kMaxScript) {
-            ssize_t n = ::pread(fd_, buf, sizeof buf, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text_.append(buf, static_cast<std::size_t>(n));
-            offset += n;
-        }
-        if (text_.size() > kMaxScript) text_.resize(kMaxScript);
+        ok_ = read_offset(lock == LOCK_EX);
     }
     ~Locked() {
         if (fd_ >= 0) ::close(fd_);  // closing drops the lock
@@ -122,20 +147,88 @@ class Locked {
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 
-    const std::string& text() const { return text_; }
-    void keep(std::size_t from) {
-        if (fd_ < 0) return;
-        std::string rest = text_.substr(from);
-        // A failed write or truncation leaves the key in the queue; nothing
-        // better can be done about it here.
-        if (!write_all(fd_, rest.data(), rest.size(), 0)) return;
-        [[maybe_unused]] int r = ::ftruncate(fd_, static_cast<off_t>(rest.size()));
+    // The script from the next key on, at least `want` bytes of it when the
+    // file holds them: a window, widened while a word runs past its end.
+    std::string_view text(std::size_t want) {
+        if (!ok_) return {};
+        if (window_.size() >= want || at_end_) return window_;
+        const std::size_t cap = kMaxScript + kHeaderLen;
+        std::size_t size = std::max(want, kWindow);
+        if (offset_ >= cap)
+            size = 0;
+        else if (offset_ + size > cap)
+            size = cap - offset_;
+        if (!read_at(fd_, window_, size, static_cast<off_t>(offset_))) window_.clear();
+        at_end_ = window_.size() < size;
+        return window_;
+    }
+    bool whole() const { return at_end_; }
+    // The next key now starts `used` bytes further on.
+    void advance(std::size_t used) {
+        if (!ok_ || used == 0) return;
+        // A failed write leaves the key in the queue; nothing better can be
+        // done about it here.
+        std::string header = header_for(offset_ + used);
+        [[maybe_unused]] bool written = write_all(fd_, header.data(), header.size(), 0);
     }
 
   private:
+    // The offset from the header; a plain script is given one first (only
+    // under the exclusive lock: a shared one just reads it as it is).
+    bool read_offset(bool may_convert) {
+        std::string head;
+        if (!read_at(fd_, head, kHeaderLen, 0)) return false;
+        if (head.size() == kHeaderLen && head.compare(0, kMagicLen, kMagic) == 0 &&
+            head.back() == '\n') {
+            std::size_t value = 0;
+            for (std::size_t i = kMagicLen; i < kMagicLen + kDigits; ++i) {
+                if (head[i] < '0' || head[i] > '9') return false;
+                value = value * 10 + static_cast<std::size_t>(head[i] - '0');
+                if (value > kMaxScript + kHeaderLen) return false;
+            }
+            offset_ = std::max(value, kHeaderLen);
+            return true;
+        }
+        std::string script;
+        if (!read_at(fd_, script, kMaxScript, 0)) return false;
+        if (!may_convert) {
+            window_ = std::move(script);
+            at_end_ = true;
+            return true;
+        }
+        std::string whole = header_for(kHeaderLen) + script;
+        if (!write_all(fd_, whole.data(), whole.size(), 0)) return false;
+        [[maybe_unused]] int r = ::ftruncate(fd_, static_cast<off_t>(whole.size()));
+        offset_ = kHeaderLen;
+        return true;
+    }
+
     int fd_ = -1;
-    std::string text_;
+    bool ok_ = false;
+    bool at_end_ = false;
+    std::size_t offset_ = 0;
+    std::string window_;
 };
+
+// True when the word at `from` (after its blanks) ends inside `text`.
+bool word_ends_within(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && is_script_blank(text[i])) ++i;
+    while (i < text.size() && !is_script_blank(text[i])) ++i;
+    return i < text.size();
+}
+
+// The first key (or the end) of the queue from `from` on, reading no more
+// than the word it lies in.
+ScriptStep next_step(Locked& q, std::size_t from) {
+    std::size_t want = from + kWindow;
+    for (;;) {
+        std::string_view text = q.text(want);
+        if (from > text.size()) from = text.size();
+        if (q.whole() || word_ends_within(text, from)) return next_script_key(text.substr(from));
+        want = text.size() * 2;
+    }
+}
 
 }  // namespace
 
@@ -147,30 +240,29 @@ bool active() {
 bool peek() {
     if (!active()) return false;
     Locked q(LOCK_SH);
-    std::string_view text = q.text();
+    std::size_t used = 0;
     for (;;) {
-        ScriptStep step = next_script_key(text);
+        ScriptStep step = next_step(q, used);
         if (step.kind == ScriptStep::KEY) return true;
         if (step.kind == ScriptStep::END) return false;
-        text.remove_prefix(step.consumed);
+        used += step.consumed;
     }
 }
 
 bool take(Key& out) {
     if (!active()) return false;
     Locked q(LOCK_EX);
-    std::string_view text = q.text();
     std::size_t used = 0;
     for (;;) {
-        ScriptStep step = next_script_key(text.substr(used));
+        ScriptStep step = next_step(q, used);
         used += step.consumed;
         if (step.kind == ScriptStep::KEY) {
-            q.keep(used);
+            q.advance(used);
             out = step.key;
             return true;
         }
         if (step.kind == ScriptStep::END) {
-            q.keep(used);
+            q.advance(used);
             return false;
         }
         std::fprintf(stderr, "BRELK_KEYS: no key is named %.*s; skipped\n",

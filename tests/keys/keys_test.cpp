@@ -251,9 +251,22 @@ TEST(Keys, OneQueueAcrossProcesses) {
     };
     EXPECT_EQ(run_one().out, "97\n");
     EXPECT_EQ(run_one().out, "1801\n");
-    EXPECT_EQ(test::read_file(dir / "keys"), " b");
+    // The unread part of the script stays in the file as it was written.
+    EXPECT_TRUE(test::read_file(dir / "keys").ends_with("{F1} b"));
     EXPECT_EQ(run_one().out, "98\n");
     EXPECT_EQ(run_one().exit_code, 99);
+}
+
+// Keys are read from the queue a piece at a time: a name that runs across
+// the pieces' edges, or blanks longer than a piece, are read whole.
+TEST(Keys, KeysAcrossTheQueuesPiecesAreReadWhole) {
+    test::TempDir dir;
+    for (std::size_t blanks : {505u, 506u, 511u, 512u, 1030u, 5000u}) {
+        test::write_file(dir / "keys", std::string(blanks, ' ') + "{Enter} {F12} x");
+        auto r = test::run({KEYPROBE, "-n", "3"},
+                           {.env = {{"BRELK_KEYS_FILE", (dir / "keys").string()}}});
+        EXPECT_EQ(r.out, "13\n1812\n120\n") << blanks;
+    }
 }
 
 TEST(Keys, TheQueueFileMadeFromBrelkKeysIsRemovedAtTheEnd) {
