@@ -5,7 +5,8 @@
 // against peers (Pillow, ImageMagick), runs of all sides in alternating
 // rounds; each figure is the median of the ratios of runs of one round.
 // --only runs one group: start, textures, pullfile, extraction (with the
-// archive rows at 64000 entries), screen. --sizes sets the entry counts of
+// archive rows at 64000 entries), screen (with the window on an X server of
+// its own). --sizes sets the entry counts of
 // the full extraction (1000,4000,16000,64000,128000). --quick: 3 rounds,
 // extraction up to 16000 entries, a 64 MiB entry for pullfile. --keep
 // leaves the data.
@@ -14,6 +15,7 @@
 // /tmp), removed at the end, also after a failure or an interrupt. Outputs
 // of a run are removed, and the disk synced, before the next run, outside
 // the timing, on both sides alike.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -552,6 +554,64 @@ std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
     };
 }
 
+// An X server of the bench's own (Xvfb, 1400 x 1100) while it lives;
+// display() is empty when none could be started.
+class XServer {
+  public:
+    XServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                    "1400x1100x24", "-nolisten", "tcp", "-r", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c;
+        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
+        ::close(fds[0]);
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    std::string display() const { return number_.empty() ? "" : ":" + number_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string number_;
+};
+
+// A frame presented in BRELK's window at 1400 x 1100 (640 x 480 at scale 2).
+std::vector<Row> bench_window(const Options& o, const fs::path& tmp) {
+    XServer x;
+    if (x.display().empty()) throw std::runtime_error("no X server (Xvfb) could be started");
+    fs::path out = tmp / "window.json";
+    Side s = side({(o.build / "bench" / "bench_window").string(), "--benchmark_format=json",
+                   "--benchmark_repetitions=" + std::to_string(o.runs),
+                   "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"},
+                  tmp);
+    s.spawn.out = out.string();
+    s.spawn.env["BRELK_VIDEO"] = "window";
+    s.spawn.env["DISPLAY"] = x.display();
+    s.spawn.env["XAUTHORITY"] = std::nullopt;
+    Outcome r = run(s.spawn);
+    if (r.status != 0)
+        throw std::runtime_error("bench_window ended with " + std::to_string(r.status));
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {time_row("window present, 640 x 480 into 1400 x 1100",
+                     json_median(text.str(), "BM_WindowPresent"), 2.0,
+                     mib(r.peak_kib) + " (in-process)")};
+}
+
 std::vector<int> parse_sizes(const std::string& text) {
     std::vector<int> sizes;
     std::stringstream in(text);
@@ -636,6 +696,7 @@ int main(int argc, char** argv) {
             step("full extraction, " + std::to_string(n) + " entries", "extraction",
                  [&] { return bench_extraction(o, tmp.path, n, n == largest, n == archive_size); });
         step("menus and list picker", "screen", [&] { return bench_screen(o, tmp.path); });
+        step("the window's present", "screen", [&] { return bench_window(o, tmp.path); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         return 1;

@@ -285,6 +285,49 @@ void release() {
     mouse::set_window_mouse(false);
 }
 
+namespace {
+
+// True when the window's own surface holds 32-bit pixels that take the
+// colours as the frame does: the picture then goes straight into it.
+bool takes_frame_pixels(const SDL_Surface* surface) {
+    const std::uint32_t f = surface->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+std::uint32_t* row_of(SDL_Surface* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            static_cast<std::size_t>(y) * surface->pitch);
+}
+
+// The screen scaled into `out` at (left, top), black around it: each source
+// row widened once, without a division per pixel, and copied for the
+// scale's other rows.
+template <class Colour>
+void draw_scaled(SDL_Surface* out, int width, int height, int scale, int left, int top,
+                 Colour colour) {
+    const int rows = std::min(height * scale, out->h - top);
+    const int cols = std::min(width * scale, out->w - left);
+    const std::uint32_t black = 0xFF000000u;
+    SDL_Rect bands[4] = {{0, 0, out->w, top},
+                         {0, top + rows, out->w, out->h - top - rows},
+                         {0, top, left, rows},
+                         {left + cols, top, out->w - left - cols, rows}};
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_FillRect(out, &band, black);
+    for (int sy = 0, y = 0; y < rows; ++sy) {
+        std::uint32_t* first = row_of(out, top + y) + left;
+        for (int sx = 0, x = 0; x < cols; ++sx) {
+            const std::uint32_t v = colour(static_cast<std::size_t>(sy) * width + sx);
+            for (int k = 0; k < scale && x < cols; ++k) first[x++] = v;
+        }
+        for (int k = 1; k < scale && y + k < rows; ++k)
+            std::memcpy(row_of(out, top + y + k) + left, first, sizeof(std::uint32_t) * cols);
+        y += scale;
+    }
+}
+
+}  // namespace
+
 void present() {
     if (g_window == nullptr) return;
     const auto& s = detail::screen();
@@ -294,46 +337,38 @@ void present() {
     const share::Host::View* guest = in_view == Shows::guest ? host::view() : nullptr;
     SDL_Surface* target = SDL_GetWindowSurface(g_window);
     if (target == nullptr) return;
-    if (g_frame == nullptr || g_frame->w != target->w || g_frame->h != target->h) {
+    const bool direct = takes_frame_pixels(target);
+    if (!direct && (g_frame == nullptr || g_frame->w != target->w || g_frame->h != target->h)) {
         if (g_frame) SDL_FreeSurface(g_frame);
         g_frame =
             SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (g_frame == nullptr) return;
     }
+    SDL_Surface* out = direct ? target : g_frame;
     int width = 0, height = 0;
     shown_size(width, height);
     const std::uint8_t* dac = guest ? guest->dac : &s.dac[0][0];
     const std::uint8_t* pixels = guest ? guest->pixels : s.pixels.data();
-    // The text screen in true colours; graphics through the DAC.
-    static std::vector<std::uint32_t> cells;
-    std::uint32_t colours[256];
+    auto [scale, left, top] = placement(out->w, out->h, width, height);
+    if (direct && SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
     if (show_text) {
+        // The text screen in true colours.
+        static std::vector<std::uint32_t> cells;
         cells.resize(static_cast<std::size_t>(width) * height);
         text::render(cells.data(), width);
+        draw_scaled(out, width, height, scale, left, top, [&](std::size_t i) { return cells[i]; });
     } else {
+        // Graphics through the DAC.
+        std::uint32_t colours[256];
         for (int i = 0; i < 256; ++i)
             colours[i] = 0xFF000000u | (std::uint32_t{detail::expand6(dac[3 * i])} << 16) |
                          (std::uint32_t{detail::expand6(dac[3 * i + 1])} << 8) |
                          detail::expand6(dac[3 * i + 2]);
+        draw_scaled(out, width, height, scale, left, top,
+                    [&](std::size_t i) { return colours[pixels[i]]; });
     }
-    auto [scale, left, top] = placement(g_frame->w, g_frame->h, width, height);
-    SDL_FillRect(g_frame, nullptr, 0xFF000000u);
-    auto* base = static_cast<std::uint8_t*>(g_frame->pixels);
-    int rows = std::min(height * scale, g_frame->h - top);
-    int cols = std::min(width * scale, g_frame->w - left);
-    for (int y = 0; y < rows; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(top + y) *
-                                                                g_frame->pitch) +
-                    left;
-        const std::size_t row = static_cast<std::size_t>(y / scale) * width;
-        if (show_text) {
-            for (int x = 0; x < cols; ++x) out[x] = cells[row + x / scale];
-        } else {
-            const std::uint8_t* in = pixels + row;
-            for (int x = 0; x < cols; ++x) out[x] = colours[in[x / scale]];
-        }
-    }
-    SDL_BlitSurface(g_frame, nullptr, target, nullptr);
+    if (direct && SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    if (!direct) SDL_BlitSurface(g_frame, nullptr, target, nullptr);
     SDL_UpdateWindowSurface(g_window);
 }
 

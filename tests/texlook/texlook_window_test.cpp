@@ -112,6 +112,29 @@ TEST_F(Window, TexlookShowsTheHeadlessPictureAtTheScaleAndEndsOnEsc) {
     EXPECT_EQ(wait_exit(pid, 20000ms), 0) << test::read_file(dir / "output.txt");
 }
 
+// The window is the screenshot scaled, pixel for pixel, at every whole
+// scale: each picture row widened once and copied for the scale's rows.
+TEST_F(Window, TheWindowEqualsTheScreenshotAtScalesOneToThree) {
+    for (int scale : {1, 2, 3}) {
+        test::TempDir dir;
+        test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=0\n");
+        test::write_bytes(dir / "t.bm", simple_bm_64());
+        test::write_bytes(dir / "p.pal", palette());
+        Child child{start({test::program("texlook").string(), "t.bm", "p.pal"}, dir.path(),
+                          {{"BRELK_SCALE", std::to_string(scale)}})};
+        ASSERT_GT(child.pid, 0);
+        const std::string id = window_id("TEXLOOK");
+        ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
+        ASSERT_TRUE(poll_until([&] { return count_shots(dir / "shots") == 1; }));
+        auto shot = test::read_png(test::screenshots(dir / "shots")[0]);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(settle(id, *shot, scale, dir / "x.png"), 0)
+            << "scale " << scale << ": " << x_->report(id, dir / "x.png");
+        keys(id, {"Escape"});
+        EXPECT_EQ(wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+    }
+}
+
 TEST_F(Window, TheWindowFoundByItsTitleIsTheOneThatStays) {
     // A window made and then replaced by another of the same title would be
     // found by a tool that looked at the wrong moment, and its keys lost.
