@@ -7,14 +7,15 @@
 // --only runs one group: start, textures, pullfile, extraction (with the
 // archive rows at 64000 entries), screen (with the window on an X server of
 // its own). --sizes sets the entry counts of
-// the full extraction (1000,4000,16000,64000,128000). --quick: 3 rounds,
-// extraction up to 16000 entries, a 64 MiB entry for pullfile. --keep
+// the full extraction (1000,8000,64000). --quick: 3 rounds,
+// extraction up to 8000 entries, a 64 MiB entry for pullfile. --keep
 // leaves the data.
 //
 // Everything it makes lies in one temporary directory below $TMPDIR (or
 // /tmp), removed at the end, also after a failure or an interrupt. Outputs
 // of a run are removed, and the disk synced, before the next run, outside
 // the timing, on both sides alike.
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ struct Options {
     fs::path build, source;
     int runs = 7;
     std::string only;  // one group by name
-    std::vector<int> sizes = {1000, 4000, 16000, 64000, 128000};
+    std::vector<int> sizes = {1000, 8000, 64000};
     std::uint32_t big_entry = 1u << 30;
     bool keep = false;  // leave the temporary directory for a look
 };
@@ -130,7 +131,10 @@ void print_table(const std::vector<Row>& rows, const Options& o) {
         "\nours / against: medians of the times; figure: median of ours / against within a round "
         "(x: against / ours);\n"
         "full extraction: BRELK [F] [X] from start to exit, a first extraction (no tree left to "
-        "delete);\n"
+        "delete); its peer writes as pullfile does (files without a name linked in, as many "
+        "threads);\n"
+        "re-extraction: [F] [X] again over the tree of the last run, against a first one and "
+        "against rm -rf of the peer's tree and the peer;\n"
         "start to first key wait: an empty key script ends the program at its first key wait;\n"
         "peak memory: the largest resident set of the process and the children it waited for; "
         "mark: within 2 times the peer's.\n");
@@ -441,6 +445,14 @@ std::vector<Row> bench_archives(const Options& o, const Install& in) {
     };
 }
 
+// The threads pullfile writes n entries with (at most 4, one for every 32
+// entries, no more than the cores this process may use).
+int writer_threads(int n) {
+    cpu_set_t cpus;
+    int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return std::max(1, std::min({4, usable, n / 32}));
+}
+
 std::vector<Row> bench_extraction(const Options& o, const fs::path& tmp, int n, bool largest,
                                   bool archives) {
     Install in;
@@ -457,14 +469,26 @@ std::vector<Row> bench_extraction(const Options& o, const fs::path& tmp, int n, 
         for (const auto& e : fs::directory_iterator(in.brelk / "gobdata"))
             if (e.is_directory()) remove_path(e.path());
     };
+    // The honest peer writes as pullfile does: files without a name linked
+    // in when written, by as many threads as pullfile takes.
+    const std::string archive = (in.root / "c" / "DARK" / "dark.gob").string();
+    const std::string threads = std::to_string(writer_threads(n));
     fs::path c_out = in.root / "c_out";
-    Side extractor = side({(o.build / "bench" / "bench_extract").string(),
-                           (in.root / "c" / "DARK" / "dark.gob").string(), c_out.string()},
-                          in.root);
-    extractor.spawn.timeout_s = 1800;
-    extractor.prepare = [&] {
+    Side peer = side({(o.build / "bench" / "bench_extract").string(), "-u", "-j", threads, archive,
+                      c_out.string()},
+                     in.root);
+    peer.spawn.timeout_s = 1800;
+    peer.prepare = [&] {
         remove_path(c_out);
         fs::create_directory(c_out);
+    };
+    fs::path plain_out = in.root / "plain_out";
+    Side plain = side({(o.build / "bench" / "bench_extract").string(), archive, plain_out.string()},
+                      in.root);
+    plain.spawn.timeout_s = 1800;
+    plain.prepare = [&] {
+        remove_path(plain_out);
+        fs::create_directory(plain_out);
     };
     fs::path copy = in.root / "copy";
     Side cp = side({"/usr/bin/cp", "-r", "", copy.string()}, in.root);
@@ -473,24 +497,41 @@ std::vector<Row> bench_extraction(const Options& o, const fs::path& tmp, int n, 
         remove_path(copy);
         cp.spawn.argv[2] = find_nocase(in.brelk / "gobdata", "DARK.GOX").string();
     };
-    // The largest sizes take fewer rounds; each is long enough to be steady.
-    int runs = n >= 64000 ? std::max(3, o.runs / 2) : o.runs;
-    // cp -r needs the tree of a first extraction before its first round.
+    // A re-extraction: the tree of the last run is there. Its peer removes
+    // its own tree as rm -rf does and extracts as the honest peer.
+    Side again = ours;
+    again.prepare = [] {};
+    fs::path re_out = in.root / "re_out";
+    Side peer_again = side({(o.build / "bench" / "bench_extract").string(), "-R", "-u", "-j",
+                            threads, archive, re_out.string()},
+                           in.root);
+    peer_again.spawn.timeout_s = 1800;
+    // cp -r needs the tree of a first extraction before its first round, and
+    // the re-extractions a tree to replace.
     ours.prepare();
     if (run(ours.spawn).status != 0) throw std::runtime_error("the first extraction failed");
-    auto r = rounds(runs, {&ours, &extractor, &cp});
+    fs::create_directories(re_out);
+    if (run(peer_again.spawn).status != 0) throw std::runtime_error("the peer's extraction failed");
+    auto r = rounds(o.runs, {&ours, &peer, &plain, &cp});
+    auto re = rounds(o.runs, {&again, &ours, &peer_again});
 
     in.gox = find_nocase(in.brelk / "gobdata", "DARK.GOX");
     in.gom = find_nocase(in.brelk / "gobdata", "DARK.GOM");
     check_tree(in.gox, in.entries, "BRELK");
     check_tree(c_out, in.entries, "the extractor");
-    remove_path(copy);
-    remove_path(c_out);
+    check_tree(plain_out, in.entries, "the one-thread extractor");
+    check_tree(re_out, in.entries, "the re-extracting peer");
+    for (const fs::path& p : {copy, c_out, plain_out, re_out}) remove_path(p);
     const std::string what = "full extraction [F] [X], " + std::to_string(n) + " entries";
     std::vector<Row> rows = {
-        ratio_row(what + " / C extractor", r[0], r[1], 1.2,
+        ratio_row(what + " / extractor as pullfile writes", r[0], r[1], n >= 8000 ? 1.0 : 1.2,
                   largest ? Memory::Mark : Memory::Column),
-        printed_row(what + " / cp -r", r[0], r[2]),
+        printed_row(what + " / one-thread extractor", r[0], r[2]),
+        printed_row(what + " / cp -r", r[0], r[3]),
+        ratio_row("re-extraction [F] [X], " + std::to_string(n) + " entries / first extraction",
+                  re[0], re[1], 1.2),
+        printed_row("re-extraction, " + std::to_string(n) + " entries / rm -rf + extractor", re[0],
+                    re[2]),
     };
     if (archives) {
         check_interrupt();
@@ -643,7 +684,7 @@ Options parse(int argc, char** argv) {
             o.sizes = parse_sizes(value());
         else if (a == "--quick") {
             o.runs = 3;
-            o.sizes = {1000, 4000, 16000};
+            o.sizes = {1000, 8000};
             o.big_entry = 64u << 20;
         } else if (a == "--keep")
             o.keep = true;
