@@ -1,11 +1,12 @@
 /* The extractors the full extraction is measured against: read a GOB
  * archive's directory, then create and write each entry in the output
  * directory, copying inside the kernel where it can.
- *   bench_extract [-u] [-j THREADS] [-R] ARCHIVE OUTDIR
+ *   bench_extract [-u] [-j THREADS] [-p] [-R] ARCHIVE OUTDIR
  * Plain, one thread creates each file in place (O_TRUNC). With -u each file
  * is made without a name (O_TMPFILE) and linked in when written, as the
  * suite's writer does, and -j THREADS threads take the next entry in turn.
- * -R first removes OUTDIR and what it holds, as rm -rf does, and makes it
+ * -p copies by pread and write alone, in pieces of 256 KiB, never inside the
+ * kernel. -R first removes OUTDIR and what it holds, as rm -rf does, and makes it
  * anew: a re-extraction. */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -23,9 +24,11 @@ static uint32_t le32(const unsigned char* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
+static int g_plain_copy;
+
 static int copy(int in, off_t at, int out, size_t left) {
-    static _Thread_local char buf[1 << 16];
-    while (left > 0) {
+    static _Thread_local char buf[1 << 18];
+    while (!g_plain_copy && left > 0) {
         ssize_t n = copy_file_range(in, &at, out, NULL, left, 0);
         if (n > 0) {
             left -= (size_t)n;
@@ -86,8 +89,9 @@ static int remove_one(const char* path, const struct stat* st, int type, struct 
 
 int main(int argc, char** argv) {
     int threads = 1, again = 0, opt;
-    while ((opt = getopt(argc, argv, "uj:R")) != -1) {
+    while ((opt = getopt(argc, argv, "uj:Rp")) != -1) {
         if (opt == 'u') g_unnamed = 1;
+        else if (opt == 'p') g_plain_copy = 1;
         else if (opt == 'j') threads = atoi(optarg);
         else if (opt == 'R') again = 1;
         else return 1;

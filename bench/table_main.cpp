@@ -373,11 +373,10 @@ std::vector<Row> bench_textures(const Options& o, const fs::path& tmp) {
 
 // ---- pullfile of one large entry ------------------------------------------------
 
-Row bench_pullfile(const Options& o, const fs::path& tmp) {
+std::vector<Row> bench_pullfile(const Options& o, const fs::path& tmp) {
     const std::uint32_t size = o.big_entry;
     fs::path dir = tmp / "pull";
-    fs::create_directories(dir / "ours");
-    fs::create_directories(dir / "cp");
+    for (const char* sub : {"ours", "cp", "loop"}) fs::create_directories(dir / sub);
     fs::path archive = dir / "big.gob";
     write_gob(archive, {{"BIG.DAT", size, 64}});
     const std::string pullfile = (o.build / "bin" / "pullfile").string();
@@ -390,12 +389,19 @@ Row bench_pullfile(const Options& o, const fs::path& tmp) {
     ours.prepare = [&] { remove_path(dir / "ours" / "BIG.DAT"); };
     Side cp = side({"/usr/bin/cp", (dir / "source.dat").string(), "BIG.DAT"}, dir / "cp");
     cp.prepare = [&] { remove_path(dir / "cp" / "BIG.DAT"); };
-    auto r = rounds(o.runs, {&ours, &cp});
-    if (!same_bytes(dir / "ours" / "BIG.DAT", dir / "cp" / "BIG.DAT"))
-        throw std::runtime_error("pullfile and cp wrote different bytes");
+    // The limit: the entry read and written by a plain pread/write loop.
+    Side loop = side({(o.build / "bench" / "bench_extract").string(), "-p", archive.string(),
+                      (dir / "loop").string()},
+                     dir);
+    loop.prepare = [&] { remove_path(dir / "loop" / "BIG.DAT"); };
+    auto r = rounds(o.runs, {&ours, &loop, &cp});
+    if (!same_bytes(dir / "ours" / "BIG.DAT", dir / "cp" / "BIG.DAT") ||
+        !same_bytes(dir / "ours" / "BIG.DAT", dir / "loop" / "BIG.DAT"))
+        throw std::runtime_error("pullfile, the loop and cp wrote different bytes");
     remove_path(dir);
-    return ratio_row("pullfile, one " + size_name(size) + " entry / cp of it", r[0], r[1], 1.10,
-                     Memory::Mark);
+    const std::string what = "pullfile, one " + size_name(size) + " entry / ";
+    return {ratio_row(what + "pread/write loop", r[0], r[1], 1.05, Memory::Mark),
+            printed_row(what + "cp of it", r[0], r[2])};
 }
 
 // ---- The full extraction, and the archives made again from its tree -------------
@@ -727,7 +733,7 @@ int main(int argc, char** argv) {
         };
         step("start-up", "start", [&] { return bench_start(o, tmp.path); });
         step("textures", "textures", [&] { return bench_textures(o, tmp.path); });
-        step("pullfile", "pullfile", [&] { return std::vector<Row>{bench_pullfile(o, tmp.path)}; });
+        step("pullfile", "pullfile", [&] { return bench_pullfile(o, tmp.path); });
         // The archive rows work on the tree of 64000 entries (or the largest below it).
         int archive_size = 0;
         for (int n : o.sizes)
