@@ -629,21 +629,31 @@ double json_median(const std::string& json, const std::string& name) {
     return single;
 }
 
-std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
-    fs::path out = tmp / "screen.json";
-    Side s = side({(o.build / "bench" / "bench_screen").string(), "--benchmark_format=json",
+// Runs a Google Benchmark program of bench/ with `env` changed: its JSON
+// output, and the peak memory for the table.
+struct Benchmarked {
+    std::string json, peak;
+};
+Benchmarked run_benchmarks(const Options& o, const fs::path& tmp, const std::string& program,
+                           const std::map<std::string, std::optional<std::string>>& env = {}) {
+    fs::path out = tmp / (program + ".json");
+    Side s = side({(o.build / "bench" / program).string(), "--benchmark_format=json",
                    "--benchmark_repetitions=" + std::to_string(o.runs),
                    "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"},
                   tmp);
     s.spawn.out = out.string();
+    for (const auto& [name, value] : env) s.spawn.env[name] = value;
     Outcome r = run(s.spawn);
     if (r.status != 0)
-        throw std::runtime_error("bench_screen ended with " + std::to_string(r.status));
+        throw std::runtime_error(program + " ended with " + std::to_string(r.status));
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    std::string json = text.str();
-    std::string peak = mib(r.peak_kib) + " (in-process)";
+    return {text.str(), mib(r.peak_kib) + " (in-process)"};
+}
+
+std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
+    auto [json, peak] = run_benchmarks(o, tmp, "bench_screen");
     return {
         time_row("main-menu redraw, write_top_menu", json_median(json, "BM_MainMenuRedraw"), 0.5,
                  peak),
@@ -695,24 +705,11 @@ class XServer {
 std::vector<Row> bench_window(const Options& o, const fs::path& tmp) {
     XServer x;
     if (x.display().empty()) throw std::runtime_error("no X server (Xvfb) could be started");
-    fs::path out = tmp / "window.json";
-    Side s = side({(o.build / "bench" / "bench_window").string(), "--benchmark_format=json",
-                   "--benchmark_repetitions=" + std::to_string(o.runs),
-                   "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"},
-                  tmp);
-    s.spawn.out = out.string();
-    s.spawn.env["BRELK_VIDEO"] = "window";
-    s.spawn.env["DISPLAY"] = x.display();
-    s.spawn.env["XAUTHORITY"] = std::nullopt;
-    Outcome r = run(s.spawn);
-    if (r.status != 0)
-        throw std::runtime_error("bench_window ended with " + std::to_string(r.status));
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
+    auto [json, peak] = run_benchmarks(
+        o, tmp, "bench_window",
+        {{"BRELK_VIDEO", "window"}, {"DISPLAY", x.display()}, {"XAUTHORITY", std::nullopt}});
     return {time_row("window present, 640 x 480 into 1400 x 1100",
-                     json_median(text.str(), "BM_WindowPresent"), 2.0,
-                     mib(r.peak_kib) + " (in-process)")};
+                     json_median(json, "BM_WindowPresent"), 2.0, peak)};
 }
 
 std::vector<int> parse_sizes(const std::string& text) {
