@@ -71,7 +71,7 @@ void set_program_starter(ProgramStarter starter) {
 }
 
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                const Io& io, std::string& error) {
+                const Io& io, std::string& error, const std::string& dir) {
     if (argv.empty()) {
         error = "no program";
         return 126;
@@ -88,7 +88,7 @@ int run_program(const std::vector<std::string>& argv, const std::vector<std::str
         for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
     }
-    std::string cwd = resolve(getcwd());
+    std::string cwd = dir.empty() ? resolve(getcwd()) : dir;
 
     // posix_spawn, not fork: the caller may be a large process (BRELK with
     // its screen), and a batch starts one program a line.

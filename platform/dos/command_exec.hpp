@@ -16,12 +16,13 @@ namespace dos::cmd {
 void add_host_arguments(std::span<const std::string> words, std::vector<std::string>& args);
 
 // The one place where a found program is started: argv[0] its host path, in
-// the host directory of the DOS current directory, with io as its standard
-// streams and `env` ("NAME=value") added to the environment; waits for it.
-// Returns its exit code (128 + signal number when a signal ended it), or 126
-// with `error` set when it could not be started.
+// host directory `dir` when given, else in the host directory of the DOS
+// current directory, with io as its standard streams and `env`
+// ("NAME=value") added to the environment; waits for it. Returns its exit
+// code (128 + signal number when a signal ended it), or 126 with `error` set
+// when it could not be started.
 int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                const Io& io, std::string& error);
+                const Io& io, std::string& error, const std::string& dir = {});
 
 // What starts a program in run_program's place, with its arguments and its
 // result; nullptr (the default) starts it for real. A recording starter lets

@@ -30,25 +30,11 @@ bool has_extension(std::string_view word) {
     return dot != std::string_view::npos && dot > 0;
 }
 
-// The directory of the running program, "" when it cannot be told. It
-// stays the same for the whole run: asked once.
-const std::string& program_dir() {
-    static const std::string dir = [] {
-        char buf[4096];
-        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n <= 0) return std::string();
-        std::string path(buf, static_cast<size_t>(n));
-        size_t sep = path.rfind('/');
-        if (sep == std::string::npos) return std::string();
-        return sep == 0 ? std::string("/") : path.substr(0, sep);
-    }();
-    return dir;
-}
-
-// The directories searched for a bare word after the current one.
+// The directories searched for a bare word after the current one: BRELK's
+// directory (none when no BRELK.INI was read), then PATH.
 std::vector<std::string> search_dirs() {
     std::vector<std::string> dirs;
-    if (const std::string& own = program_dir(); !own.empty()) dirs.push_back(own);
+    if (const std::string& own = brelk_directory(); !own.empty()) dirs.push_back(own);
     for (std::string& dir : path_directories()) dirs.push_back(std::move(dir));
     return dirs;
 }

@@ -2,13 +2,14 @@
 //
 // For a word W with an extension, only that name (and, for X.EXE and X.COM,
 // the host program X, as the resolver finds it). For W without one, in each
-// directory of the search order (the current directory, then the running
-// program's directory, then PATH), the first of W.COM, W.EXE, W.BAT and W
-// that is a regular file and can be run. A word with a directory in it is
-// looked up in that directory only. Names compare without regard to case,
-// an exact-case match first: each candidate is tried as written (the
-// extension in W's case) and in upper case, one stat each, and a directory
-// is listed only when none of them is there.
+// directory of the search order (the current directory, then BRELK's
+// directory, the start directory holding the BRELK.INI read, when there is
+// one, then PATH), the first of W.COM, W.EXE, W.BAT and W that is a regular
+// file and can be run. A word with a directory in it is looked up in that
+// directory only. Names compare without regard to case, an exact-case match
+// first: each candidate is tried as written (the extension in W's case) and
+// in upper case, one stat each, and a directory is listed only when none of
+// them is there.
 //
 // What a found file is: a .BAT runs in the interpreter; a DOS program (first
 // bytes "MZ", any extension, or a .COM that is neither ELF nor "#!") runs in

@@ -1,17 +1,21 @@
-// DOS programs in DOSBox: the drives mounted, the start directory, and the
-// command line DOSBox is given as an argument vector.
+// DOS programs in DOSBox: the drives mounted, the start directory, BRELK's
+// configuration with its [autoexec], and DOSBox's argument vector.
 #include "platform/dos/dosbox.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_lookup.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos {
@@ -54,6 +58,11 @@ void set_dos_emulator(const DosEmulator& emulator) {
 namespace cmd {
 
 namespace {
+
+// BRELK's configuration in the private directory. Not dosbox.conf: a DOSBox
+// that could read none of its -conf files would take that name from its
+// current directory.
+constexpr const char* kOwnConfig = "brelk.conf";
 
 // DOS's command tail holds 127 bytes with the closing CR; DOSBox cuts longer.
 constexpr std::size_t kMaxTail = 126;
@@ -125,7 +134,7 @@ DosMachine current_machine() {
 std::optional<Launch> dosbox_launch(const DosEmulator& emulator, const DosMachine& machine,
                                     const std::string& program,
                                     const std::vector<std::string>& words, bool headless,
-                                    std::string& error) {
+                                    const std::string& own_config, std::string& error) {
     if (!emulator.error.empty()) {
         error = emulator.error;
         return std::nullopt;
@@ -209,10 +218,21 @@ std::optional<Launch> dosbox_launch(const DosEmulator& emulator, const DosMachin
 
     Launch launch;
     launch.argv = command;
+    // The user's own DOSBox settings, then the configuration named in
+    // CONFIG, then BRELK's: DOSBox runs the [autoexec] lines of all three in
+    // that order. Given a configuration, DOSBox reads no dosbox.conf of its
+    // current directory.
+    launch.argv.push_back("-userconf");
     if (!emulator.config.empty()) {
         launch.argv.push_back("-conf");
         launch.argv.push_back(emulator.config);
     }
+    launch.argv.push_back("-conf");
+    launch.argv.push_back(own_config);
+    // The commands as lines of [autoexec], not -c options: DOSBox 0.74 runs
+    // only the first 11 of those.
+    std::string& conf = launch.config;
+    conf = "[autoexec]\n";
     for (int i = 0; i < 26; ++i) {
         if (mounts[i].empty()) continue;
         if (!safe_for_dosbox(mounts[i])) {
@@ -220,22 +240,35 @@ std::optional<Launch> dosbox_launch(const DosEmulator& emulator, const DosMachin
                     ": holds < > | \" % or a control character and cannot be mounted in DOSBox";
             return std::nullopt;
         }
-        launch.argv.push_back("-c");
-        launch.argv.push_back(std::string("mount ") + static_cast<char>('A' + i) + " \"" +
-                              mounts[i] + "\"");
+        conf += std::string("mount ") + static_cast<char>('A' + i) + " \"" + mounts[i] + "\"\n";
     }
-    launch.argv.push_back("-c");
-    launch.argv.push_back(std::string(1, drive) + ":");
-    launch.argv.push_back("-c");
-    launch.argv.push_back("cd " + *dir);
-    launch.argv.push_back("-c");
-    launch.argv.push_back(program_path + tail);
-    if (emulator.exit || headless) {
-        launch.argv.push_back("-c");
-        launch.argv.push_back("exit");
-    }
+    conf += std::string(1, drive) + ":\n";
+    conf += "cd " + *dir + "\n";
+    conf += program_path + tail + "\n";
+    if (emulator.exit || headless) conf += "exit\n";
     if (headless) launch.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     return launch;
+}
+
+PrivateDir::PrivateDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string templ = (base == "/" ? "" : base) + "/brelk-dosbox-XXXXXX";
+    // mkdtemp makes the directory with mode 0700, under a name no one else has.
+    if (::mkdtemp(templ.data()))
+        path_ = templ;
+    else
+        error_ = errno;
+}
+
+PrivateDir::~PrivateDir() {
+    if (path_.empty()) return;
+    // BRELK's configuration goes; anything DOSBox made there (the captures
+    // of a user who keeps them in its current directory) is left, with the
+    // directory.
+    ::unlink((path_ + "/" + kOwnConfig).c_str());
+    ::rmdir(path_.c_str());
 }
 
 std::optional<Launch> dos_program_launch(const std::string& program,
@@ -243,7 +276,8 @@ std::optional<Launch> dos_program_launch(const std::string& program,
                                          std::string& error) {
     const char* video = std::getenv("BRELK_VIDEO");
     bool headless = video && std::strcmp(video, "headless") == 0;
-    auto launch = dosbox_launch(setting(), current_machine(), program, words, headless, error);
+    auto launch =
+        dosbox_launch(setting(), current_machine(), program, words, headless, kOwnConfig, error);
     if (!launch) return std::nullopt;
     struct stat st;
     const std::string& config = setting().config;
@@ -251,12 +285,14 @@ std::optional<Launch> dos_program_launch(const std::string& program,
         error = "[DOS-EMULATOR] CONFIG names no file";
         return std::nullopt;
     }
-    // The emulator named without a directory is found on PATH.
+    // The emulator named without a directory is found on PATH; one named by
+    // a relative path is taken from the current directory, since DOSBox
+    // starts in the private one.
     std::string& emulator = launch->argv[0];
     if (emulator.find('/') == std::string::npos) {
         std::string found;
-        for (const std::string& dir : path_directories()) {
-            std::string candidate = detail::join_host(dir, emulator);
+        for (const std::string& d : path_directories()) {
+            std::string candidate = detail::join_host(d, emulator);
             if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                 ::access(candidate.c_str(), X_OK) == 0) {
                 found = candidate;
@@ -268,7 +304,27 @@ std::optional<Launch> dos_program_launch(const std::string& program,
             return std::nullopt;
         }
         emulator = found;
+    } else if (emulator[0] != '/') {
+        emulator = detail::join_host(detail::host_cwd(), emulator);
     }
+    // The configuration, made last: its path is the last argument.
+    auto dir = std::make_shared<PrivateDir>();
+    if (dir->path().empty()) {
+        error = std::string("no private directory for DOSBox's configuration: ") +
+                std::strerror(dir->error());
+        return std::nullopt;
+    }
+    const std::string own_config = dir->path() + "/" + kOwnConfig;
+    launch->argv.back() = own_config;
+    int fd = detail::open_replacement(own_config, false, true, 0600);
+    bool written = fd >= 0 && put(fd, launch->config);
+    if (fd >= 0 && !written) detail::mark_failed(fd);
+    if (fd < 0 || detail::commit(fd) != 0 || !written) {
+        error = "cannot write DOSBox's configuration in " + dir->path();
+        return std::nullopt;
+    }
+    launch->dir = dir->path();
+    launch->keep = std::move(dir);
     return launch;
 }
 

@@ -9,11 +9,19 @@
 // reaches DOSBox's own shell as more than one command: arguments and mount
 // paths holding < > | " %, a control character, or a command tail over 126
 // bytes are refused, and DOSBox itself is started with an argument vector.
-// Headless (BRELK_VIDEO=headless) it gets SDL's dummy video and audio
-// drivers and always closes when the program ends.
+//
+// DOSBox sees only what BRELK gives it: the user's own settings (-userconf),
+// the [DOS-EMULATOR] CONFIG file when set, and last a configuration of
+// BRELK's whose [autoexec] holds the mounts and the commands (DOSBox runs
+// the [autoexec] lines of each in that order). That configuration lies in a
+// private directory (mode 0700, removed when DOSBox has ended), which is
+// DOSBox's current directory, so no dosbox.conf of a game or mod directory
+// is read. Headless (BRELK_VIDEO=headless) DOSBox gets SDL's dummy video and
+// audio drivers and always closes when the program ends.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,23 +41,49 @@ struct DosMachine {
 // The interpreter's drives and current directory now.
 DosMachine current_machine();
 
+// A directory of its own under TMPDIR (or /tmp), mode 0700, for BRELK's
+// configuration of DOSBox, which goes with the directory when the last
+// owner lets go (a directory DOSBox left files in stays). path() is "" when
+// none could be made, and error() the errno of why.
+class PrivateDir {
+  public:
+    PrivateDir();
+    ~PrivateDir();
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+    const std::string& path() const { return path_; }
+    int error() const { return error_; }
+
+  private:
+    std::string path_;
+    int error_ = 0;
+};
+
 // How DOSBox is started: its argument vector (argv[0] as the setting names
-// it) and the variables added to its environment.
+// it), the variables added to its environment, BRELK's configuration (the
+// text of the file named after the last -conf), and the directory DOSBox
+// starts in, which `keep` holds until the launch is dropped.
 struct Launch {
     std::vector<std::string> argv;
     std::vector<std::string> env;
+    std::string config;
+    std::string dir;
+    std::shared_ptr<PrivateDir> keep;
 };
 
 // The start of the DOS program at host path `program` with `words` as its
-// arguments, or nothing with `error` saying why it cannot be run.
+// arguments, with BRELK's configuration to be written at host path
+// `own_config`, the last argument (dir and keep are left empty), or nothing with `error` saying
+// why it cannot be run.
 std::optional<Launch> dosbox_launch(const DosEmulator& emulator, const DosMachine& machine,
                                     const std::string& program,
                                     const std::vector<std::string>& words, bool headless,
-                                    std::string& error);
+                                    const std::string& own_config, std::string& error);
 
 // dosbox_launch with the emulator setting in force (set_dos_emulator), the
-// current machine, BRELK_VIDEO, and the emulator found on PATH when it is
-// named without a directory.
+// current machine and BRELK_VIDEO, BRELK's configuration written in a new
+// private directory, and the emulator found on PATH when it is named
+// without a directory (from the current directory when by a relative path).
 std::optional<Launch> dos_program_launch(const std::string& program,
                                          const std::vector<std::string>& words, std::string& error);
 

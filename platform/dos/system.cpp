@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -142,6 +143,8 @@ int run_command(const Command& given, const Io& io, int depth) {
     std::optional<cmd::Program> program;
     std::vector<std::string> argv, env;
     std::string error;
+    // DOSBox's private directory, its start directory, kept until it ends.
+    std::shared_ptr<cmd::PrivateDir> dosbox_dir;
     {
         // The program and its words are looked up with at most one reading
         // of each directory, none of which outlives the lookup.
@@ -161,6 +164,7 @@ int run_command(const Command& given, const Io& io, int depth) {
             }
             argv = std::move(launch->argv);
             env = std::move(launch->env);
+            dosbox_dir = std::move(launch->keep);
         } else if (program->kind == cmd::ProgramKind::host) {
             argv.reserve(words.size() + 1);
             argv.push_back(program->host);
@@ -168,7 +172,8 @@ int run_command(const Command& given, const Io& io, int depth) {
         }
     }
     if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
-    int result = cmd::run_program(argv, env, io, error);
+    int result =
+        cmd::run_program(argv, env, io, error, dosbox_dir ? dosbox_dir->path() : std::string());
     if (!error.empty()) cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
     return result;
 }

@@ -22,6 +22,8 @@ DosMachine machine(std::vector<std::pair<char, std::string>> drives, char curren
     return m;
 }
 
+constexpr const char* kOwn = "/tmp/brelk-dosbox-x/brelk.conf";
+
 TEST(DosBox, DrivesDirectoryProgramAndTail) {
     struct Case {
         const char* what;
@@ -31,6 +33,7 @@ TEST(DosBox, DrivesDirectoryProgramAndTail) {
         Argv words;
         bool headless;
         Argv argv;
+        std::string config;  // BRELK's configuration
     };
     const DosMachine game = machine({{'C', "/g/c"}, {'D', "/g/cd/"}}, 'C', {"dark"}, "/g/c/dark");
     const Case cases[] = {
@@ -40,81 +43,118 @@ TEST(DosBox, DrivesDirectoryProgramAndTail) {
          "/g/c/dark/DARK.COM",
          {"-utestlevl.gob"},
          false,
-         {"dosbox", "-c", "mount C \"/g/c\"", "-c", "mount D \"/g/cd\"", "-c", "C:", "-c",
-          "cd \\DARK", "-c", "C:\\DARK\\DARK.COM -utestlevl.gob", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/g/c\"\nmount D \"/g/cd\"\nC:\ncd \\DARK\n"
+         "C:\\DARK\\DARK.COM -utestlevl.gob\nexit\n"},
         {"no arguments, a configuration and options of the emulator's own",
          {.command = "/opt/dosbox -fullscreen", .config = "/home/me/dosbox.conf"},
          game,
          "/g/c/dark/dark.exe",
          {},
          false,
-         {"/opt/dosbox", "-fullscreen", "-conf", "/home/me/dosbox.conf", "-c", "mount C \"/g/c\"",
-          "-c", "mount D \"/g/cd\"", "-c", "C:", "-c", "cd \\DARK", "-c", "C:\\DARK\\DARK.EXE",
-          "-c", "exit"}},
+         {"/opt/dosbox", "-fullscreen", "-userconf", "-conf", "/home/me/dosbox.conf", "-conf",
+          kOwn},
+         "[autoexec]\nmount C \"/g/c\"\nmount D \"/g/cd\"\nC:\ncd \\DARK\nC:\\DARK\\DARK.EXE\n"
+         "exit\n"},
         {"EXIT 0 leaves DOSBox open",
          {.exit = false},
          game,
          "/g/c/dark/DARK.COM",
          {"a", "b"},
          false,
-         {"dosbox", "-c", "mount C \"/g/c\"", "-c", "mount D \"/g/cd\"", "-c", "C:", "-c",
-          "cd \\DARK", "-c", "C:\\DARK\\DARK.COM a b"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/g/c\"\nmount D \"/g/cd\"\nC:\ncd \\DARK\nC:\\DARK\\DARK.COM a "
+         "b\n"},
         {"headless, EXIT 0 still closes",
          {.exit = false},
          game,
          "/g/c/dark/DARK.COM",
          {},
          true,
-         {"dosbox", "-c", "mount C \"/g/c\"", "-c", "mount D \"/g/cd\"", "-c", "C:", "-c",
-          "cd \\DARK", "-c", "C:\\DARK\\DARK.COM", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/g/c\"\nmount D \"/g/cd\"\nC:\ncd \\DARK\nC:\\DARK\\DARK.COM\n"
+         "exit\n"},
         {"a host-path directory at the first free letter from C",
          {},
          machine({{'C', "/x"}, {'E', "/e"}}, 0, {}, "/home/me/Dark Forces"),
          "/home/me/Dark Forces/DARK.EXE",
          {"-u"},
          false,
-         {"dosbox", "-c", "mount C \"/x\"", "-c", "mount D \"/home/me/Dark Forces\"", "-c",
-          "mount E \"/e\"", "-c", "D:", "-c", "cd \\", "-c", "D:\\DARK.EXE -u", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/x\"\nmount D \"/home/me/Dark Forces\"\nmount E \"/e\"\nD:\n"
+         "cd \\\nD:\\DARK.EXE -u\nexit\n"},
         {"no drives at all",
          {},
          machine({}, 0, {}, "/games/dark"),
          "/games/dark/DARK.EXE",
          {},
          false,
-         {"dosbox", "-c", "mount C \"/games/dark\"", "-c", "C:", "-c", "cd \\", "-c",
-          "C:\\DARK.EXE", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/games/dark\"\nC:\ncd \\\nC:\\DARK.EXE\nexit\n"},
         {"a directory DOS cannot name is mounted on its own",
          {},
          machine({{'C', "/g"}}, 'C', {"Dark Forces"}, "/g/Dark Forces"),
          "/g/Dark Forces/DARK.EXE",
          {},
          false,
-         {"dosbox", "-c", "mount C \"/g\"", "-c", "mount D \"/g/Dark Forces\"", "-c", "D:", "-c",
-          "cd \\", "-c", "D:\\DARK.EXE", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/g\"\nmount D \"/g/Dark Forces\"\nD:\ncd \\\nD:\\DARK.EXE\n"
+         "exit\n"},
         {"a program off the drives gets a letter of its own",
          {},
          machine({{'C', "/b"}, {'F', "/b/tools"}}, 'C', {}, "/b"),
          "/usr/local/dos/GEOEDIT.EXE",
          {"dark\\SECBASE.LEV"},
          false,
-         {"dosbox", "-c", "mount C \"/b\"", "-c", "mount D \"/usr/local/dos\"", "-c",
-          "mount F \"/b/tools\"", "-c", "C:", "-c", "cd \\", "-c",
-          "D:\\GEOEDIT.EXE dark\\SECBASE.LEV", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/b\"\nmount D \"/usr/local/dos\"\nmount F \"/b/tools\"\nC:\n"
+         "cd \\\nD:\\GEOEDIT.EXE dark\\SECBASE.LEV\nexit\n"},
         {"the deepest drive that shows the program names it",
          {},
          machine({{'C', "/b"}, {'F', "/b/tools"}}, 'C', {}, "/b"),
          "/b/tools/GEOEDIT.EXE",
          {},
          false,
-         {"dosbox", "-c", "mount C \"/b\"", "-c", "mount F \"/b/tools\"", "-c", "C:", "-c", "cd \\",
-          "-c", "F:\\GEOEDIT.EXE", "-c", "exit"}},
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/b\"\nmount F \"/b/tools\"\nC:\ncd \\\nF:\\GEOEDIT.EXE\nexit\n"},
+        {"a root that is a string prefix of the program's directory does not show it",
+         {},
+         machine({{'C', "/g/game"}}, 'C', {}, "/g/game"),
+         "/g/game2/DARK.EXE",
+         {},
+         false,
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/g/game\"\nmount D \"/g/game2\"\nC:\ncd \\\nD:\\DARK.EXE\n"
+         "exit\n"},
+        {"ten drives: every mount, then the program and exit",
+         {},
+         machine({{'C', "/d/c"},
+                  {'D', "/d/d"},
+                  {'E', "/d/e"},
+                  {'F', "/d/f"},
+                  {'G', "/d/g"},
+                  {'H', "/d/h"},
+                  {'I', "/d/i"},
+                  {'J', "/d/j"},
+                  {'K', "/d/k"},
+                  {'L', "/d/l"}},
+                 'L', {"dark"}, "/d/l/dark"),
+         "/d/l/dark/DARK.EXE",
+         {"-u"},
+         true,
+         {"dosbox", "-userconf", "-conf", kOwn},
+         "[autoexec]\nmount C \"/d/c\"\nmount D \"/d/d\"\nmount E \"/d/e\"\nmount F \"/d/f\"\n"
+         "mount G \"/d/g\"\nmount H \"/d/h\"\nmount I \"/d/i\"\nmount J \"/d/j\"\n"
+         "mount K \"/d/k\"\nmount L \"/d/l\"\nL:\ncd \\DARK\nL:\\DARK\\DARK.EXE -u\nexit\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        auto launch = dosbox_launch(c.emulator, c.machine, c.program, c.words, c.headless, error);
+        auto launch =
+            dosbox_launch(c.emulator, c.machine, c.program, c.words, c.headless, kOwn, error);
         ASSERT_TRUE(launch) << error;
         EXPECT_EQ(launch->argv, c.argv);
+        EXPECT_EQ(launch->config, c.config);
         EXPECT_EQ(launch->env,
                   c.headless ? Argv({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}) : Argv{});
     }
@@ -155,7 +195,7 @@ TEST(DosBox, WhatCouldAddACommandIsRefused) {
         SCOPED_TRACE(c.program + " " + (c.words.empty() ? "" : c.words[0]));
         std::string error;
         auto launch = dosbox_launch({}, machine({{'C', c.c_root}}, 'C', {}, c.c_root), c.program,
-                                    c.words, true, error);
+                                    c.words, true, kOwn, error);
         if (!c.error) {
             EXPECT_TRUE(launch) << error;
         } else {
@@ -178,7 +218,7 @@ TEST(DosBox, AnEmptyCommandOrAFaultySettingRunsNothing) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(dosbox_launch(c.emulator, m, "/c/DARK.EXE", {}, true, error));
+        EXPECT_FALSE(dosbox_launch(c.emulator, m, "/c/DARK.EXE", {}, true, kOwn, error));
         EXPECT_EQ(error, c.error);
     }
 }

@@ -6,13 +6,18 @@
 //   DOS programs run: --dos-command=C, --dos-config=F, --dos-exit=N.
 // any other name (copies of this file put where a test needs a program):
 //   prints "exe PATH", "cwd PATH", "env NAME=VALUE" for SDL's driver
-//   variables when they are set, and "arg A" for each argument; with the
-//   argument --cat also copies standard input to standard output; with
-//   --exit=N ends with N.
+//   variables when they are set, "cwdmode OCTAL" (the current directory's
+//   permission bits), and "arg A" for each argument, followed, for an
+//   argument after -conf, by "line L" for each line of the file it names;
+//   with the argument --cat also copies standard input to standard output;
+//   with --exit=N ends with N.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -46,10 +51,17 @@ int main(int argc, char** argv) {
     std::printf("cwd %s\n", fs::current_path(ec).c_str());
     for (const char* var : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"})
         if (const char* value = std::getenv(var)) std::printf("env %s=%s\n", var, value);
+    struct stat st;
+    if (::stat(".", &st) == 0) std::printf("cwdmode %o\n", st.st_mode & 07777);
     int code = 0;
     bool cat = false;
     for (int i = 1; i < argc; ++i) {
         std::printf("arg %s\n", argv[i]);
+        if (i > 1 && std::strcmp(argv[i - 1], "-conf") == 0) {
+            std::ifstream conf(argv[i]);
+            for (std::string line; std::getline(conf, line);)
+                std::printf("line %s\n", line.c_str());
+        }
         if (std::strcmp(argv[i], "--cat") == 0) cat = true;
         if (std::strncmp(argv[i], "--exit=", 7) == 0) code = std::atoi(argv[i] + 7);
     }

@@ -15,22 +15,29 @@ std::string with_path(const fs::path& dir) {
     return dir.string() + ":" + (path ? path : "/usr/bin:/bin");
 }
 
-TEST(Lookup, CurrentDirectoryThenProgramDirectoryThenPath) {
+TEST(Lookup, CurrentDirectoryThenBrelkDirectoryThenPath) {
     Sandbox box;
-    fs::path prog = box / "prog", work = box / "work", on_path = box / "onpath";
+    fs::path prog = box / "prog", work = box / "work", brelk = box / "brelk",
+             on_path = box / "onpath";
     add_probe(prog / "sysrun");
     fs::create_directories(work);
+    write_file(brelk / "BRELK.INI", "");
     add_probe(work / "tool");
-    add_probe(prog / "tool");
+    add_probe(brelk / "tool");
     add_probe(on_path / "tool");
-    test::RunOptions opts{.cwd = work, .env = {{"PATH", with_path(on_path)}}};
+    // Beside the interpreter, but that is no place of the lookup.
+    add_probe(prog / "tool");
+    // BRELK's directory as the programs BRELK starts get it.
+    test::RunOptions opts{.cwd = work,
+                          .env = {{"PATH", with_path(on_path)}, {"BRELK_DIR", brelk.string()}}};
 
     struct Step {
         fs::path expected;
         fs::path remove_after;
     };
-    for (const Step& step : {Step{work / "tool", work / "tool"}, Step{prog / "tool", prog / "tool"},
-                             Step{on_path / "tool", on_path / "tool"}}) {
+    for (const Step& step :
+         {Step{work / "tool", work / "tool"}, Step{brelk / "tool", brelk / "tool"},
+          Step{on_path / "tool", on_path / "tool"}}) {
         auto r = box.run({"tool"}, opts, prog / "sysrun");
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(probe_lines(r.out, "exe "), std::vector<std::string>{step.expected.string()});
@@ -39,6 +46,29 @@ TEST(Lookup, CurrentDirectoryThenProgramDirectoryThenPath) {
     auto r = box.run({"tool"}, opts, prog / "sysrun");
     EXPECT_EQ(r.exit_code, 127);
     EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Bad command or file name - tool\n"), std::string::npos) << r.err;
+}
+
+TEST(Lookup, BrelkDirectoryIsTheStartDirectoryHoldingBrelkIni) {
+    Sandbox box;
+    fs::path prog = box / "prog", brelk = box / "brelk";
+    add_probe(prog / "sysrun");
+    add_probe(prog / "tool");
+    fs::create_directories(brelk / "sub");
+    add_probe(brelk / "tool");
+    const test::RunOptions opts{.cwd = brelk,
+                                .env = {{"PATH", "/nonexistent"}, {"BRELK_DIR", std::nullopt}}};
+    // Started where BRELK.INI is, the program is found there after a change
+    // of directory.
+    write_file(brelk / "BRELK.INI", "");
+    auto r = box.run({"cd sub", "tool"}, opts, prog / "sysrun");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(probe_lines(r.out, "exe "), std::vector<std::string>{(brelk / "tool").string()});
+    EXPECT_EQ(probe_lines(r.out, "cwd "), std::vector<std::string>{(brelk / "sub").string()});
+    // Without BRELK.INI there is no second place.
+    fs::remove(brelk / "BRELK.INI");
+    r = box.run({"cd sub", "tool"}, opts, prog / "sysrun");
+    EXPECT_EQ(r.exit_code, 127);
     EXPECT_NE(r.err.find("Bad command or file name - tool\n"), std::string::npos) << r.err;
 }
 
