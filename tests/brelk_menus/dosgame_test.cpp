@@ -1,10 +1,12 @@
 // The game as a real DOS program, run by BRELK in DOSBox without a display:
-// [X] Launch and [L] [T] Test level, on a drive and in a host directory.
-// The game is a small .COM program that stores its command tail in TAIL.TXT
-// and, when TESTLEVL.GOB opens, makes GOBSEEN.TXT.
+// [X] Launch and [L] [T] Test level, on a drive and in a host directory, and
+// what DOSBox reads of its configuration. The game is a small .COM program
+// that stores its command tail in TAIL.TXT and, when TESTLEVL.GOB opens,
+// makes GOBSEEN.TXT.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 
 #include "tests/brelk_menus/fixture.hpp"
 #include "tests/support/dosprog.hpp"
@@ -69,6 +71,93 @@ TEST(DosGame, LaunchAndTestLevelOnDriveC) {
 
 TEST(DosGame, LaunchAndTestLevelInAHostDirectory) {
     launch_and_test(true);
+}
+
+// An [autoexec] that mounts `dir` and makes a directory `name` there.
+std::string writing_autoexec(char letter, const fs::path& dir, const std::string& name) {
+    return std::string("[autoexec]\nmount ") + letter + " \"" + dir.string() + "\"\n" + letter +
+           ":\nmd " + name + "\n";
+}
+
+bool is_empty_dir(const fs::path& dir) {
+    return fs::is_directory(dir) && fs::is_empty(dir);
+}
+
+TEST(DosGame, NoDosboxConfOfTheGameOrAModIsRead) {
+    DosGame b;
+    const fs::path outside = b.root() / "outside";
+    fs::create_directories(outside);
+    const std::string hostile = writing_autoexec('X', outside, "PWNED");
+    test::write_file(b.game() / "dosbox.conf", hostile);
+    test::write_file(b.brelk() / "brqplus" / "dosbox.conf", hostile);
+    // DOSBox started as it was before, in the game's directory with nothing
+    // of its own, takes that file and writes outside.
+    fs::create_directories(b.root() / "home");
+    test::RunResult plain = test::run({"/usr/bin/dosbox", "-c", "exit"},
+                                      {.cwd = b.game(),
+                                       .env = {{"SDL_VIDEODRIVER", "dummy"},
+                                               {"SDL_AUDIODRIVER", "dummy"},
+                                               {"HOME", (b.root() / "home").string()}}});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    ASSERT_FALSE(test::find_ci(outside, "PWNED").empty()) << "the hostile file is no test";
+    fs::remove_all(outside / test::find_ci(outside, "PWNED").filename());
+
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* test_as_gob;
+    };
+    for (const Case& c :
+         {Case{"[X]", "x {Esc}", "1"}, Case{"[L] [T] direct", "l c {Enter} t {Esc} {Esc}", "0"}}) {
+        SCOPED_TRACE(c.what);
+        b.write_ini(std::string("[BRELK-TESTMETHOD]\r\nTEST_AS_GOB=") + c.test_as_gob + "\r\n");
+        fs::remove(b.tail());
+        test::RunResult r = b.run(c.keys);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_FALSE(b.tail().empty()) << "the game did not run\n" << r.out << r.err;
+        EXPECT_TRUE(is_empty_dir(outside)) << "DOSBox wrote outside BRELK's drives";
+    }
+    // The direct test put the mod's file in the game's directory.
+    EXPECT_TRUE(fs::exists(b.game() / "dosbox.conf"));
+}
+
+TEST(DosGame, TenDrivesTheProgramRunsAndDosboxEnds) {
+    DosGame b;
+    std::string drives;
+    for (char letter = 'D'; letter <= 'L'; ++letter) {
+        const std::string name(1, static_cast<char>(std::tolower(letter)));
+        fs::create_directories(b.root() / name);
+        drives += std::string(1, letter) + "=../" + name + "\r\n";
+    }
+    b.write_ini(drives);
+    test::RunResult r = b.run("x {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_FALSE(b.tail().empty()) << r.out << r.err;
+    EXPECT_EQ(test::read_file(b.tail()), "");
+}
+
+TEST(DosGame, TheUsersOwnSettingsAndConfigRunBeforeBrelks) {
+    DosGame b;
+    const fs::path mine = b.root() / "mine";
+    fs::create_directories(mine);
+    // The user's own DOSBox settings, as DOSBox itself names and makes them.
+    fs::create_directories(b.root() / "home");
+    test::RunResult made = test::run({"/usr/bin/dosbox", "-printconf"},
+                                     {.env = {{"SDL_VIDEODRIVER", "dummy"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"HOME", (b.root() / "home").string()}}});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    std::string userconf = made.out.substr(0, made.out.find('\n'));
+    ASSERT_TRUE(fs::exists(userconf)) << made.out;
+    std::ofstream(userconf, std::ios::app) << "\n" << writing_autoexec('W', mine, "USERCONF");
+    test::write_file(b.root() / "user.conf", writing_autoexec('Y', mine, "CONFIG"));
+    b.write_ini("[DOS-EMULATOR]\r\nCONFIG=" + (b.root() / "user.conf").string() + "\r\n");
+    test::RunResult r = b.run("x {Esc}");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // Both ran, and BRELK's [autoexec] after them: it ends DOSBox.
+    EXPECT_FALSE(test::find_ci(mine, "USERCONF").empty());
+    EXPECT_FALSE(test::find_ci(mine, "CONFIG").empty());
+    EXPECT_FALSE(b.tail().empty()) << r.out << r.err;
 }
 
 TEST(DosGame, AnEmptyEmulatorCommandSaysSoAndRunsNothing) {
