@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -221,6 +222,87 @@ TEST(Mkdemo, AWorkspaceForTheDosGameStartsItInDosBox) {
         ASSERT_TRUE(fs::exists(game / "TAIL.TXT")) << r.out << r.err;
         EXPECT_EQ(test::read_file(game / "TAIL.TXT"), "");
     }
+}
+
+// A game directory holding the four archives, which BRELK needs to start.
+void write_archives(const fs::path& game) {
+    for (const char* gob : {"DARK.GOB", "TEXTURES.GOB", "SPRITES.GOB", "SOUNDS.GOB"})
+        test::write_gob(game / gob, {{"A.TXT", test::Bytes{'a'}}});
+}
+
+TEST(Mkdemo, AWorkspaceForAGameWithoutDarkExeWarnsAndStartsNoOtherGame) {
+    test::TempDir dir;
+    const fs::path game = dir / "games" / "dark";
+    write_archives(game);
+    const std::map<std::string, std::optional<std::string>> env = {
+        {"HOME", (dir / "home").string()}, {"XDG_DATA_HOME", std::nullopt}};
+    auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
+                        "--game", game.string()},
+                       {.env = env});
+    ASSERT_EQ(w.exit_code, 0) << w.err;
+    EXPECT_NE(w.err.find("warning: " + game.string() + " holds no DARK.EXE"), std::string::npos)
+        << w.err;
+    // The workspace's programs lie in the build tree beside the game's
+    // stand-in, which [X] does not find.
+    ASSERT_TRUE(fs::exists(test::program("dark")));
+    auto r = test::run(
+        {(dir / "ws" / "brelk").string()},
+        {.cwd = dir / "ws", .env = {{"BRELK_KEYS", "x {Esc}"}, {"HOME", (dir / "home").string()}}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find("DARK stand-in started"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Bad command or file name - dark"), std::string::npos) << r.err;
+}
+
+TEST(Mkdemo, AValueBrelkIniCannotHoldOnItsLineIsRefusedAndNothingIsMade) {
+    struct Case {
+        const char* what;
+        std::string game_name;  // the game's directory, below the test's
+        bool dark_exe;          // the game's directory holds DARK.EXE
+        const char* editor;     // EDITOR, nullptr: unset
+        const char* refused;    // the value named in the message
+    };
+    const Case cases[] = {
+        {"a line break in --game", "game\n[TOOLS]\nEDIT=touch PWNED %s", false, nullptr,
+         "[INSTALLED] DIR"},
+        {"a line break in --game, the DOS game's drive", "game\nC=x", true, nullptr,
+         "[DOS-DRIVES] C"},
+        {"a carriage return in --game", "game\rx", false, nullptr, "[INSTALLED] DIR"},
+        {"DEL in --game", "game\x7f", false, nullptr, "[INSTALLED] DIR"},
+        {"a line break in EDITOR", "game", false, "ed -x\n[TOOLS]\nEDIT=touch PWNED",
+         "[TOOLS] EDIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path game = dir / c.game_name;
+        write_archives(game);
+        if (c.dark_exe) test::write_bytes(game / "DARK.EXE", test::tail_program_exe());
+        // An editor on PATH, as EDITOR names it.
+        test::write_file(dir / "bin" / "ed", "");
+        std::map<std::string, std::optional<std::string>> env = {
+            {"HOME", (dir / "home").string()},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"PATH", (dir / "bin").string()},
+            {"PAGER", std::nullopt},
+            {"EDITOR", c.editor ? std::optional<std::string>(c.editor) : std::nullopt}};
+        auto w = test::run({test::program("mkdemo").string(), "--workspace", (dir / "ws").string(),
+                            "--game", game.string()},
+                           {.env = env});
+        EXPECT_EQ(w.exit_code, 1);
+        EXPECT_NE(w.err.find(std::string(c.refused) + " "), std::string::npos) << w.err;
+        EXPECT_NE(w.err.find("nothing is written"), std::string::npos) << w.err;
+        EXPECT_FALSE(fs::exists(dir / "ws"));
+        EXPECT_FALSE(fs::exists(dir / "home"));
+        EXPECT_FALSE(fs::exists(dir / "PWNED"));
+    }
+    // The sample too takes EDITOR.
+    test::TempDir dir;
+    test::write_file(dir / "bin" / "ed", "");
+    auto s = test::run({test::program("mkdemo").string(), (dir / "demo").string()},
+                       {.env = {{"PATH", (dir / "bin").string()}, {"EDITOR", "ed -x\n[X]"}}});
+    EXPECT_EQ(s.exit_code, 1);
+    EXPECT_NE(s.err.find("[TOOLS] EDIT "), std::string::npos) << s.err;
+    EXPECT_FALSE(fs::exists(dir / "demo"));
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 // A GAME holding the DOS game (DARK.EXE in any case) is reached through
 // drive C: its parent directory is C and the installation C:\NAME, as DOS
 // had it, when its name is a DOS name; otherwise GAME itself is C and the
-// installation C:\. Without DARK.EXE the installation is GAME's host path.
+// installation C:\. Without DARK.EXE the installation is GAME's host path,
+// with a warning: the workspace holds no program named dark, and BRELK
+// looks for one in the game's directory, BRELK's and PATH only. A value
+// that BRELK.INI cannot hold on its line (a control character in GAME,
+// EDITOR or PAGER) is refused before anything is written.
 //
 // The sample: DIR/c/dark is the game's installation (drive C: maps DIR/c),
 // DIR/cd the game's CD (drive D:), DIR/brelk the BRELK directory with the
@@ -128,14 +132,19 @@ void make_game(const fs::path& game, const fs::path& cd, const fs::path& bin) {
     if (ec) fail("cannot link the game: " + ec.message());
 }
 
-// The entry of dir named `name` without regard to case, or "".
-std::string entry_any_case(const fs::path& dir, const std::string& name) {
+// The regular file of dir named `name` without regard to case, or "".
+std::string file_any_case(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string n = e.path().filename().string();
-        if (dos::iequal(n, name)) return n;
+        if (dos::iequal(n, name) && e.is_regular_file(ec)) return n;
     }
     return "";
+}
+
+// Nothing is written for settings that BRELK.INI cannot hold as they are.
+void refuse_bad_values(const mkdemo::Settings& s) {
+    if (std::string why = mkdemo::check_values(s); !why.empty()) fail(why + "; nothing is written");
 }
 
 // Drive C and the installation for a game directory holding DARK.EXE.
@@ -203,18 +212,24 @@ int main(int argc, char** argv) {
             game_dir = game_dir.parent_path();
         if (std::string why = mkdemo::check_game_dir(game_dir); !why.empty()) fail(why);
         if (std::string why = mkdemo::check_workspace_dir(root); !why.empty()) fail(why);
-        std::string exe = entry_any_case(game_dir, "DARK.EXE");
+        std::string exe = file_any_case(game_dir, "DARK.EXE");
         if (exe.empty()) {
             settings.install_dir = game_dir.string();
         } else {
             reach_through_drive_c(game_dir, settings);
         }
+        refuse_bad_values(settings);
         make_brelk_dir(root, bin, settings);
         std::printf("BRELK directory made in %s for the game in %s\n", root.c_str(),
                     game_dir.c_str());
         if (!exe.empty())
             std::printf("The game %s runs in DOSBox: drive C is %s, the game %s\n", exe.c_str(),
                         settings.drives[0].second.c_str(), settings.install_dir.c_str());
+        else
+            std::fprintf(stderr,
+                         "%s: warning: %s holds no DARK.EXE: [X] and the level tests start "
+                         "no game until it is there\n",
+                         g_name.c_str(), game_dir.c_str());
         const fs::path entry = mkdemo::desktop_entry_path(root);
         std::error_code ec;
         if (!entry.empty()) fs::create_directories(entry.parent_path(), ec);
@@ -225,6 +240,7 @@ int main(int argc, char** argv) {
     }
     settings.install_dir = "C:\\DARK";
     settings.drives = {{'C', "../c"}, {'D', "../cd"}};
+    refuse_bad_values(settings);
     make_game(root / "c" / "dark", root / "cd", bin);
     make_brelk_dir(root / "brelk", bin, settings);
     std::printf("Sample made in %s; start BRELK from %s\n", root.c_str(), (root / "brelk").c_str());

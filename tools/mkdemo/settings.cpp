@@ -2,9 +2,12 @@
 // machine filled in.
 #include "tools/mkdemo/settings.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace mkdemo {
 namespace {
@@ -33,6 +36,26 @@ std::string first_found(std::initializer_list<const char*> programs) {
 }
 
 }  // namespace
+
+std::string check_values(const Settings& s) {
+    std::vector<std::pair<std::string, const std::string*>> values = {
+        {"[INSTALLED] DIR (the game's directory)", &s.install_dir},
+        {"[TOOLS] EDIT (from EDITOR)", &s.editor},
+        {"[TOOLS] PAGE (from PAGER)", &s.pager},
+        {"[TOOLS] VOCPLAYER", &s.vocplayer},
+        {"[TOOLS] VOC2WAV", &s.voc2wav}};
+    for (const auto& [letter, dir] : s.drives)
+        values.push_back({std::string("[DOS-DRIVES] ") + letter, &dir});
+    for (const auto& [name, value] : values)
+        for (unsigned char c : *value)
+            if (c < 0x20 || c == 0x7F) {
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "0x%02X", c);
+                return name + " would hold the control character " + byte +
+                       ", which BRELK.INI cannot hold on one line";
+            }
+    return {};
+}
 
 Settings detect_tools() {
     Settings s;

@@ -22,4 +22,9 @@ Settings detect_tools();
 
 std::string brelk_ini(const Settings& s);
 
+// Empty when every value brelk_ini writes can stand on its line of
+// BRELK.INI, else which one holds a byte below 0x20 or 0x7F (a line break
+// would start a line, a section or a setting of its own).
+std::string check_values(const Settings& s);
+
 }  // namespace mkdemo
