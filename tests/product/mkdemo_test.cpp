@@ -1,5 +1,6 @@
 // The sample installation as a user gets it from mkdemo.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -75,6 +76,27 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
         EXPECT_TRUE(first == "DARK" || first == "TEXTURES" || first == "SPRITES" ||
                     first == "SOUNDS")
             << l;
+    }
+}
+
+// The editor and the pager the sample names are installed here (./run
+// installs them on a bare system), as the interpreter finds them on PATH.
+TEST_F(Sample, TheEditorAndPagerItNamesAreInstalled) {
+    std::string ini = test::read_file(brelk() / "BRELK.INI");
+    for (const std::string key : {"EDIT=", "PAGE="}) {
+        SCOPED_TRACE(key);
+        size_t at = ini.find("\n" + key);
+        ASSERT_NE(at, std::string::npos) << ini;
+        std::string command = ini.substr(at + 1 + key.size());
+        command = command.substr(0, command.find('\n'));
+        EXPECT_NE(command.find("%s"), std::string::npos) << command;
+        const std::string program = command.substr(0, command.find(' '));
+        bool found = false;
+        const char* path = std::getenv("PATH");
+        std::stringstream dirs(path ? path : "");
+        for (std::string dir; !found && std::getline(dirs, dir, ':');)
+            found = !dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0;
+        EXPECT_TRUE(found) << program << " is not installed";
     }
 }
 

@@ -62,12 +62,13 @@ Settings detect_tools() {
     const char* editor = std::getenv("EDITOR");
     if (editor && *editor && on_path(program_of(editor)))
         s.editor = std::string(editor) + " %s";
-    else if (std::string e = first_found({"nano", "vim", "vi", "mcedit", "emacs"}); !e.empty())
+    else if (std::string e = first_found({"nano", "vim", "vi", "mcedit", "emacs", "editor"});
+             !e.empty())
         s.editor = e + " %s";
     const char* pager = std::getenv("PAGER");
     if (pager && *pager && on_path(program_of(pager)))
         s.pager = std::string(pager) + " %s";
-    else if (std::string p = first_found({"less", "more"}); !p.empty())
+    else if (std::string p = first_found({"less", "more", "pager"}); !p.empty())
         s.pager = p + " %s";
     // The suite's own player, which plays through the sound device SDL finds.
     s.vocplayer = "vocplay %s";

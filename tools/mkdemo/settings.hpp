@@ -17,7 +17,7 @@ struct Settings {
 };
 
 // The editor from EDITOR or a common terminal editor, the pager from PAGER or
-// less/more, the VOC player aplay or play, as found on PATH.
+// less, more or pager, as found on PATH; the VOC player is the suite's own.
 Settings detect_tools();
 
 std::string brelk_ini(const Settings& s);
