@@ -64,6 +64,10 @@ namespace {
 // current directory.
 constexpr const char* kOwnConfig = "brelk.conf";
 
+// DOSBox 0.74 keeps a mounted directory's host path, with the DOS path
+// below it (up to 80 bytes), in 512 bytes; a longer one is cut or overruns.
+constexpr std::size_t kMaxMountPath = 400;
+
 // DOS's command tail holds 127 bytes with the closing CR; DOSBox cuts longer.
 constexpr std::size_t kMaxTail = 126;
 
@@ -238,6 +242,11 @@ std::optional<Launch> dosbox_launch(const DosEmulator& emulator, const DosMachin
         if (!safe_for_dosbox(mounts[i])) {
             error = std::string("the directory of drive ") + static_cast<char>('A' + i) +
                     ": holds < > | \" % or a control character and cannot be mounted in DOSBox";
+            return std::nullopt;
+        }
+        if (mounts[i].size() > kMaxMountPath) {
+            error = std::string("the directory of drive ") + static_cast<char>('A' + i) +
+                    ": is longer than the 400 bytes DOSBox can mount";
             return std::nullopt;
         }
         conf += std::string("mount ") + static_cast<char>('A' + i) + " \"" + mounts[i] + "\"\n";

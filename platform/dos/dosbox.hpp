@@ -7,8 +7,9 @@
 // own directory that no mounted drive shows. The program is named by its
 // DOS path and gets its arguments as they are. Nothing of a command line
 // reaches DOSBox's own shell as more than one command: arguments and mount
-// paths holding < > | " %, a control character, or a command tail over 126
-// bytes are refused, and DOSBox itself is started with an argument vector.
+// paths holding < > | " %, a control character, mount paths over 400 bytes
+// and a command tail over 126 bytes are refused, and DOSBox itself is
+// started with an argument vector.
 //
 // DOSBox sees only what BRELK gives it: the user's own settings (-userconf),
 // the [DOS-EMULATOR] CONFIG file when set, and last a configuration of
