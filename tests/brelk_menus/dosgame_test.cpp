@@ -88,8 +88,9 @@ TEST(DosGame, NoDosboxConfOfTheGameOrAModIsRead) {
     const fs::path outside = b.root() / "outside";
     fs::create_directories(outside);
     const std::string hostile = writing_autoexec('X', outside, "PWNED");
+    const std::string mods = writing_autoexec('X', outside, "MODPWNED");
     test::write_file(b.game() / "dosbox.conf", hostile);
-    test::write_file(b.brelk() / "brqplus" / "dosbox.conf", hostile);
+    test::write_file(b.brelk() / "brqplus" / "dosbox.conf", mods);
     // DOSBox started as it was before, in the game's directory with nothing
     // of its own, takes that file and writes outside.
     fs::create_directories(b.root() / "home");
@@ -118,7 +119,7 @@ TEST(DosGame, NoDosboxConfOfTheGameOrAModIsRead) {
         EXPECT_TRUE(is_empty_dir(outside)) << "DOSBox wrote outside BRELK's drives";
     }
     // The direct test put the mod's file in the game's directory.
-    EXPECT_TRUE(fs::exists(b.game() / "dosbox.conf"));
+    EXPECT_EQ(test::read_file(b.game() / "dosbox.conf"), mods);
 }
 
 TEST(DosGame, TenDrivesTheProgramRunsAndDosboxEnds) {
