@@ -132,6 +132,24 @@ bool write_png(png_structp png, png_infop info, const Writing& w) {
     return true;
 }
 
+// The chunk whose length runs past the end of the file, if any: libpng takes
+// the memory a chunk's length asks for before it reads its bytes, so a few
+// bytes that claim gigabytes are refused here first.
+const char* chunk_past_the_end(std::span<const std::uint8_t> file) {
+    std::size_t at = 8;  // after the signature
+    while (at <= file.size() && file.size() - at >= 8) {
+        const std::uint32_t length = (std::uint32_t{file[at]} << 24) |
+                                     (std::uint32_t{file[at + 1]} << 16) |
+                                     (std::uint32_t{file[at + 2]} << 8) | file[at + 3];
+        const bool last = std::memcmp(&file[at + 4], "IEND", 4) == 0;
+        if (length > file.size() - at - 8) return "a chunk runs past the end of the file";
+        at += 8 + std::size_t{length};
+        if (last || file.size() - at < 4) break;
+        at += 4;  // its check value
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string decode_png(std::span<const std::uint8_t> file, Picture& out) {
@@ -141,6 +159,9 @@ std::string decode_png(std::span<const std::uint8_t> file, Picture& out) {
 
 std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& out) {
     out = Picture{};
+    if (file.size() >= 8)
+        if (const char* why = chunk_past_the_end(file))
+            return std::string("is a damaged PNG picture (") + why + ")";
     Io io;
     io.data = file.data();
     io.size = file.size();
