@@ -19,13 +19,17 @@ namespace {
 
 // One coded column into out (height pixels, top of the column last). A group
 // byte n <= 128 brings n literal pixels, n > 128 n - 128 transparent ones;
-// a group passing the column's end is cut there.
+// a group passing the column's end is cut there. A group of 0 pixels draws
+// nothing: a column may hold at most as many of them as it has pixels, so
+// its code is at most three bytes a pixel, however the columns share it.
 std::string decode_column(Bytes file, long at, int height, std::uint8_t* out) {
     const long size = static_cast<long>(file.size());
     long produced = 0;
+    long empty = 0;
     while (produced < height) {
         if (at >= size) return "a column runs past the end of the file";
         const int n = file[at++];
+        if (n == 0 && ++empty > height) return "a column has more empty groups than pixels";
         if (n > 128) {
             produced += std::min<long>(n - 128, height - produced);  // zeros already there
             continue;

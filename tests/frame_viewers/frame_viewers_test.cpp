@@ -3,6 +3,7 @@
 // laid out by the test from the format tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -185,6 +186,25 @@ TEST(Frmlook, EscEndsAtOnceAndBadInputsEndWithTexlooksCodes) {
     EXPECT_EQ(no_pal.exit_code, 70);
     EXPECT_NE(no_pal.out.find("FRMLOOK can't find coherent values for .PAL !\n"),
               std::string::npos);
+}
+
+TEST(Frmlook, AMegabyteOfEmptyGroupsSharedByEveryColumnIsDamage) {
+    // 1000 x 1000 pixels, every column starting at one run of a million
+    // zero bytes (groups of no pixel), then a transparent run that would
+    // end each column.
+    constexpr int kSide = 1000;
+    Bytes c(24 + 4 * kSide, 0);
+    test::put_int(c, 0, kSide);
+    test::put_int(c, 4, kSide);
+    test::put_int(c, 8, 1);
+    for (int x = 0; x < kSide; ++x) test::put_int(c, 24 + 4 * x, 24 + 4 * kSide);
+    c.resize(c.size() + (1 << 20), 0);
+    for (int left = kSide; left > 0; left -= 127)
+        c.push_back(static_cast<std::uint8_t>(128 + std::min(left, 127)));
+    Viewed r = view("frmlook", "t.fme", test::fme(0, 0, 0, c), "x");
+    EXPECT_EQ(r.run.exit_code, 50);
+    EXPECT_NE(r.run.out.find("t.fme is not a frame: "), std::string::npos) << r.run.out;
+    EXPECT_TRUE(r.shots.empty());
 }
 
 // A sprite: action 0 with view 0 on sequence A and views 1 to 31 sharing

@@ -3,6 +3,7 @@
 // damaged files refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,33 @@ TEST(Cells, CodedGroupsAreLiteralsOrTransparentRunsCutAtTheColumnsEnd) {
     ASSERT_EQ(sprite::read_cell(test::coded_cell(3, 4, {literal, runs, cut}), 0, c), "");
     EXPECT_TRUE(c.compressed);
     EXPECT_EQ(rows(c), (std::vector<std::string>{"004", "003", "892", "701"}));
+}
+
+TEST(Cells, GroupByte128IsLiteralAnd129Transparent) {
+    // 128 brings 128 literal bytes; 129 one transparent pixel and no byte.
+    Bytes literal = {128};
+    for (int i = 0; i < 128; ++i) literal.push_back(static_cast<std::uint8_t>(1 + i % 9));
+    sprite::Cell c;
+    ASSERT_EQ(sprite::read_cell(test::coded_cell(1, 128, {literal}), 0, c), "");
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(c.pixels[i], 1 + i % 9) << i;
+    // 129 then 7: a transparent pixel at the bottom, 7 above it.
+    ASSERT_EQ(sprite::read_cell(test::coded_cell(1, 2, {{129, 1, 7}}), 0, c), "");
+    EXPECT_EQ(c.pixels, (Bytes{0, 7}));
+}
+
+TEST(Cells, AColumnHoldsAtMostAsManyEmptyGroupsAsPixels) {
+    // Height 3: three empty groups and the pixels are read; a fourth is damage.
+    Bytes three = {0, 0, 0, 3, 4, 5, 6};
+    Bytes four = {0, 0, 0, 0, 3, 4, 5, 6};
+    sprite::Cell c;
+    ASSERT_EQ(sprite::read_cell(test::coded_cell(1, 3, {three}), 0, c), "");
+    EXPECT_EQ(c.pixels, (Bytes{4, 5, 6}));
+    // Spread among the groups that draw as well.
+    ASSERT_EQ(sprite::read_cell(test::coded_cell(1, 3, {{0, 1, 4, 0, 129, 0, 1, 6}}), 0, c), "");
+    EXPECT_EQ(c.pixels, (Bytes{4, 0, 6}));
+    EXPECT_NE(sprite::read_cell(test::coded_cell(1, 3, {four}), 0, c), "");
+    EXPECT_NE(sprite::read_cell(test::coded_cell(1, 3, {{0, 1, 4, 0, 129, 0, 0, 1, 6}}), 0, c), "");
+    EXPECT_TRUE(c.pixels.empty());
 }
 
 TEST(Cells, DamagedCellsAreRefused) {
@@ -142,6 +170,38 @@ TEST(Wax, CyclesAndStrayOffsetsAreRefused) {
     }
     sprite::Wax wax;
     EXPECT_NE(sprite::read_wax(test::WaxFile().bytes, wax), "");  // no action at all
+}
+
+// A coded cell of 2048 x 2048 pixels (the cell cap) whose columns all
+// share one code of transparent runs.
+Bytes largest_cell() {
+    constexpr int kSide = 2048;
+    Bytes c(24 + 4 * kSide, 0);
+    test::put_int(c, 0, kSide);
+    test::put_int(c, 4, kSide);
+    test::put_int(c, 8, 1);
+    for (int x = 0; x < kSide; ++x) test::put_int(c, 24 + 4 * x, 24 + 4 * kSide);
+    for (int left = kSide; left > 0; left -= 127)
+        c.push_back(static_cast<std::uint8_t>(128 + std::min(left, 127)));
+    return c;
+}
+
+TEST(Wax, CellsTogetherBeyondTheSpritesPixelCapAreRefused) {
+    // 16 cells of 4 Mi pixels make the cap of 64 Mi exactly; one pixel more is refused.
+    ASSERT_EQ(16L * 2048 * 2048, sprite::kMaxSpritePixels);
+    auto sprite_with = [](bool one_more) {
+        test::WaxFile w;
+        std::vector<long> frames;
+        for (int i = 0; i < 16; ++i) frames.push_back(w.frame(0, 0, 0, w.cell(largest_cell())));
+        if (one_more) frames.push_back(w.frame(0, 0, 0, w.cell(test::plain_cell(1, 1, {5}))));
+        w.actions({w.action(10, {w.sequence(frames)})});
+        return w.bytes;
+    };
+    sprite::Wax wax;
+    ASSERT_EQ(sprite::read_wax(sprite_with(false), wax), "");
+    EXPECT_EQ(wax.cells.size(), 16u);
+    EXPECT_NE(sprite::read_wax(sprite_with(true), wax), "");
+    EXPECT_TRUE(wax.cells.empty());
 }
 
 }  // namespace
