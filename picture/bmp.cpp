@@ -217,7 +217,16 @@ std::string read_headers(Bytes f, Layout& l, Picture& out) {
             return reason("has a colour table of %lld entries; a BMP palette has at most 256",
                           used);
         std::uint64_t entries = used == 0 ? (1u << l.bits) : used;
-        if (l.offset >= end && end + entries * entry > l.offset) entries = (l.offset - end) / entry;
+        // A table shorter than promised is cut at the pixels; one the pixels
+        // leave no entry of is a lie about the offset.
+        if (l.offset >= end && end + entries * entry > l.offset) {
+            if ((l.offset - end) / entry == 0)
+                return reason(
+                    "has its pixel data at offset %lld, where its colour table of %lld entries "
+                    "should be",
+                    l.offset, entries);
+            entries = (l.offset - end) / entry;
+        }
         if (end + entries * entry > f.size()) return "is cut short in its colour table";
         for (std::uint64_t i = 0; i < entries; ++i) {
             out.colours[4 * i] = f[end + entry * i];

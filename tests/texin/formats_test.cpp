@@ -237,6 +237,12 @@ TEST(TexinFormats, DamagedAndLyingFilesAreRefusedWithNothingWritten) {
          "has its pixel data at offset 100000, past its end (118 bytes)"},
         {"offset inside the headers", changed(pal8, [](Bytes& b) { put32_at(b, 10, 40); }),
          "has its pixel data at offset 40, inside its headers"},
+        {"offset where the colour table should be",
+         changed(pal8, [](Bytes& b) { put32_at(b, 10, 54); }),
+         "has its pixel data at offset 54, where its colour table of 256 entries should be"},
+        {"offset three bytes into the colour table",
+         changed(pal8, [](Bytes& b) { put32_at(b, 10, 57); }),
+         "has its pixel data at offset 57, where its colour table of 256 entries should be"},
         {"too wide", changed(rgb24, [](Bytes& b) { put32_at(b, 18, 40000); }),
          "is 40000 x 4; width and height must lie within 0 to 32767"},
         {"too tall", changed(rgb24, [](Bytes& b) { put32_at(b, 22, -40000); }),
@@ -310,8 +316,10 @@ TEST(TexinFormats, DamagedAndLyingFilesAreRefusedWithNothingWritten) {
     const Bytes run_to_padding = rle8(5, 2, {8, 1, 0, 0, 5, 2, 0, 1});
     const Bytes four_to_padding = rle4(3, 1, {8, 0x12, 0, 1});
     const Bytes no_columns = bmp_of(40, 0, 3, 8, 0, {}, 2, {});
-    for (const Bytes& sound :
-         {rgb24, pal8, png, no_last_pad, run_to_padding, four_to_padding, no_columns}) {
+    // A table cut at the pixels after its first entry keeps that entry.
+    const Bytes one_entry_left = changed(pal8, [](Bytes& b) { put32_at(b, 10, 58); });
+    for (const Bytes& sound : {rgb24, pal8, png, no_last_pad, run_to_padding, four_to_padding,
+                               no_columns, one_entry_left}) {
         test::write_bytes(dir / "IN.BMP", sound);
         EXPECT_EQ(texin_test::texin(dir, {"IN.BMP", "T.PAL", "OUT.BM"}).exit_code, 0);
     }
