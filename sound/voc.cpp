@@ -179,6 +179,24 @@ std::size_t first_block(const std::vector<std::uint8_t>& file, std::string& why)
     return pos;
 }
 
+// Whether the blocks from at chain to the terminator in the file's last byte.
+bool blocks_end_at_last_byte(const std::vector<std::uint8_t>& file, std::size_t at) {
+    while (at + 1 < file.size()) {
+        if (file[at] == 0 || file.size() - at < 5) return false;
+        at += 4 + le24(&file[at + 1]);
+    }
+    return at + 1 == file.size();
+}
+
+// sox 14.4 writes a 16-bit sound as one type 9 block whose length is 8
+// bytes short: its samples go on to the terminator in the file's last byte.
+// The 8 bytes are taken as samples when they are not whole blocks.
+bool sox_short_block(const std::vector<std::uint8_t>& file, std::uint8_t type, std::size_t body,
+                     std::size_t len) {
+    return type == 9 && len >= 12 && file[body + 4] == 16 && body + len + 9 == file.size() &&
+           file.back() == 0 && !blocks_end_at_last_byte(file, body + len);
+}
+
 }  // namespace
 
 std::string decode(const std::vector<std::uint8_t>& file, Sound& out) {
@@ -194,6 +212,7 @@ std::string decode(const std::vector<std::uint8_t>& file, Sound& out) {
         std::size_t len = le24(&file[pos + 1]);
         pos += 4;
         if (len > file.size() - pos) return "block runs past the end of the file";
+        if (sox_short_block(file, type, pos, len)) len += 8;
         err = decoder.block(type, file.data() + pos, len);
         if (!err.empty()) return err;
         if (out.data.size() > kMaxSamplesBytes) return "sound too long";

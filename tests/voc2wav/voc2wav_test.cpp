@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -79,6 +80,127 @@ TEST(Voc2wav, SixteenBitStereoBlock) {
     EXPECT_EQ(s.bits, 16);
     EXPECT_EQ(s.channels, 2);
     EXPECT_EQ(s.data.size(), 8u);
+}
+
+std::uint32_t le16(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
+
+TEST(Voc2wav, SixteenBitStereoWavHeaderCountsBytesOfWholeFrames) {
+    // The WAV format: byte rate = rate * channels * bits / 8, block align =
+    // channels * bits / 8: 22050 * 2 * 2 and 4.
+    Bytes v = voc_header();
+    block(v, 9, {0x22, 0x56, 0, 0, 16, 2, 4, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0xff, 0xff});
+    v.push_back(0);
+    test::TempDir dir;
+    test::write_bytes(dir / "S.VOC", v);
+    auto r = test::run({test::program("voc2wav").string(), "S.VOC"}, {.cwd = dir.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Bytes wav = test::read_bytes(dir / "S.WAV");
+    ASSERT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(le16(wav, 20), 1u);       // PCM
+    EXPECT_EQ(le16(wav, 22), 2u);       // channels
+    EXPECT_EQ(le32(wav, 24), 22050u);   // frames a second
+    EXPECT_EQ(le32(wav, 28), 88200u);   // bytes a second
+    EXPECT_EQ(le16(wav, 32), 4u);       // bytes a frame
+    EXPECT_EQ(le16(wav, 34), 16u);      // bits a sample
+    EXPECT_EQ(le32(wav, 40), 8u);       // data bytes
+    EXPECT_EQ(le32(wav, 4), 36u + 8u);  // RIFF size
+}
+
+// The samples of a WAV's data chunk.
+Bytes wav_samples(const Bytes& wav) {
+    for (std::size_t at = 12; at + 8 <= wav.size();) {
+        const std::uint32_t size = le32(wav, at + 4);
+        if (std::string(wav.begin() + at, wav.begin() + at + 4) == "data")
+            return Bytes(wav.begin() + at + 8, wav.begin() + at + 8 + size);
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// A 16-bit PCM WAV of frames frames at 11025 Hz, laid out from the format.
+Bytes pcm16_wav(int channels, int frames) {
+    Bytes w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) w.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(1, 2), put(channels, 2), put(11025, 4), put(11025 * channels * 2, 4);
+    put(channels * 2, 2), put(16, 2);
+    for (char c : std::string("data")) w.push_back(static_cast<std::uint8_t>(c));
+    put(frames * channels * 2, 4);
+    for (int i = 0; i < frames * channels; ++i) put((i * 2654435761u) >> 16, 2);
+    const std::uint32_t riff = static_cast<std::uint32_t>(w.size() - 8);
+    for (int i = 0; i < 4; ++i) w[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return w;
+}
+
+TEST(Voc2wav, SixteenBitSoundsThatSoxWritesConvertAsSoxReadsThem) {
+    // sox 14.4 writes type 9 blocks 8 bytes short of their samples.
+    if (!test::fs::exists("/usr/bin/sox")) GTEST_SKIP() << "no sox";
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        test::TempDir dir;
+        const Bytes original = pcm16_wav(channels, 1001);
+        test::write_bytes(dir / "in.wav", original);
+        ASSERT_EQ(test::run({"/usr/bin/sox", "in.wav", "made.voc"}, {.cwd = dir.path()}).exit_code,
+                  0);
+        ASSERT_EQ(test::run({"/usr/bin/sox", "made.voc", "sox.wav"}, {.cwd = dir.path()}).exit_code,
+                  0);
+        auto r = test::run({test::program("voc2wav").string(), "made.voc", "ours.wav"},
+                           {.cwd = dir.path()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        // sox reads its block as long as it says, 8 bytes short of what it
+        // wrote; voc2wav gives those samples and the 8 bytes after them,
+        // the whole sound sox was given.
+        const Bytes ours = test::read_bytes(dir / "ours.wav");
+        const Bytes theirs = wav_samples(test::read_bytes(dir / "sox.wav"));
+        const Bytes samples = wav_samples(ours);
+        ASSERT_EQ(theirs.size(), 1001u * channels * 2 - 8);
+        ASSERT_EQ(samples.size(), theirs.size() + 8);
+        EXPECT_TRUE(std::equal(theirs.begin(), theirs.end(), samples.begin()));
+        EXPECT_EQ(samples, wav_samples(original));
+        EXPECT_EQ(le16(ours, 22), static_cast<std::uint32_t>(channels));
+        EXPECT_EQ(le32(ours, 24), 11025u);
+
+        auto played = test::run({test::program("vocplay").string(), "made.voc"},
+                                {.cwd = dir.path(), .env = {{"BRELK_AUDIO", "none"}}});
+        EXPECT_NE(played.out.find(std::string("made.voc: 11025 Hz, 16-bit, ") +
+                                  (channels == 2 ? "stereo" : "mono")),
+                  std::string::npos)
+            << played.out << played.err;
+        EXPECT_EQ(played.err.find("past the end"), std::string::npos) << played.err;
+    }
+}
+
+TEST(Voc2wav, OnlySoxsExactShortfallAtTheLastBlockIsTaken) {
+    // Samples 0x1001 0x1002 (4 bytes) declared, 8 more before the terminator:
+    // sox's layout. No sample byte is 0, so none reads as a terminator.
+    const Bytes head = {0x11, 0x2b, 0, 0, 16, 1, 4, 0, 0, 0, 0, 0};
+    auto short_block = [&](int shortfall, bool more_block) {
+        Bytes v = voc_header();
+        Bytes body = head;
+        for (int i = 1; i <= 6; ++i) body.insert(body.end(), {static_cast<std::uint8_t>(i), 16});
+        block(v, 9, body);
+        v[27] = static_cast<std::uint8_t>(v[27] - shortfall);  // the length's low byte
+        if (more_block) block(v, 5, {'h', 'i', 0});
+        v.push_back(0);
+        return v;
+    };
+    voc::Sound s;
+    ASSERT_EQ(voc::decode(short_block(8, false), s), "");
+    EXPECT_EQ(s.data, (Bytes{1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16}));
+    // Another shortfall, or another block after it, is damage as before.
+    EXPECT_NE(voc::decode(short_block(7, false), s), "");
+    EXPECT_NE(voc::decode(short_block(9, false), s), "");
+    EXPECT_NE(voc::decode(short_block(8, true), s), "");
+    // Eight bytes that are whole blocks (a text block of 4) are blocks.
+    Bytes text = voc_header();
+    block(text, 9, {0x11, 0x2b, 0, 0, 16, 1, 4, 0, 0, 0, 0, 0, 1, 0});
+    block(text, 5, {'a', 'b', 'c', 0});
+    text.push_back(0);
+    ASSERT_EQ(voc::decode(text, s), "");
+    EXPECT_EQ(s.data, (Bytes{1, 0}));
 }
 
 // A header, the blocks (type, body) and the terminator.
