@@ -177,9 +177,10 @@ TEST(Voc2wav, OnlySoxsExactShortfallAtTheLastBlockIsTaken) {
     // Samples 0x1001 0x1002 (4 bytes) declared, 8 more before the terminator:
     // sox's layout. No sample byte is 0, so none reads as a terminator.
     const Bytes head = {0x11, 0x2b, 0, 0, 16, 1, 4, 0, 0, 0, 0, 0};
-    auto short_block = [&](int shortfall, bool more_block) {
+    auto short_block = [&](int shortfall, bool more_block, int bits = 16) {
         Bytes v = voc_header();
         Bytes body = head;
+        body[4] = static_cast<std::uint8_t>(bits), body[6] = bits == 16 ? 4 : 0;
         for (int i = 1; i <= 6; ++i) body.insert(body.end(), {static_cast<std::uint8_t>(i), 16});
         block(v, 9, body);
         v[27] = static_cast<std::uint8_t>(v[27] - shortfall);  // the length's low byte
@@ -194,6 +195,7 @@ TEST(Voc2wav, OnlySoxsExactShortfallAtTheLastBlockIsTaken) {
     EXPECT_NE(voc::decode(short_block(7, false), s), "");
     EXPECT_NE(voc::decode(short_block(9, false), s), "");
     EXPECT_NE(voc::decode(short_block(8, true), s), "");
+    EXPECT_NE(voc::decode(short_block(8, false, 8), s), "");  // sox writes 8 bits otherwise
     // Eight bytes that are whole blocks (a text block of 4) are blocks.
     Bytes text = voc_header();
     block(text, 9, {0x11, 0x2b, 0, 0, 16, 1, 4, 0, 0, 0, 0, 0, 1, 0});
