@@ -212,24 +212,87 @@ void Map::select_at(int sx, int sy) {
 }
 
 void Map::draw_sector_fill(int sector) const {
+    // Scan lines from top to bottom. A wall crosses line y when one end lies
+    // above it and the other not (lo <= y < hi): it is put in the bucket of
+    // the first line it crosses and stays in the active list to its last, so
+    // each wall costs one step a line it crosses. A line's pixels are those
+    // between the 1st and 2nd crossing, the 3rd and 4th and so on: a pixel c
+    // lies in such a pair when an odd number of crossings lie left of it, or
+    // an even number do and one lies on it. Counting the crossings into
+    // columns finds that without sorting them.
     const auto& s = lev_.sectors[sector];
-    std::vector<double> xs;
     const int top = static_cast<int>(map_top()), bottom = static_cast<int>(map_bottom());
-    const double mx = bgi::getmaxx();
+    if (bottom < top) return;
+    const int mx = bgi::getmaxx();
+    const int rows = bottom - top + 1;
+    struct Edge {
+        double ax, ay, dx, dy;
+        int last;  // the last line it crosses
+    };
+    std::vector<Edge> edges;
+    std::vector<int> first(static_cast<std::size_t>(rows) + 1, 0);  // bucket starts
+    std::vector<int> row_of;                                        // each edge's first line
+    for (const auto& w : s.walls) {
+        const double ay = screen_y(s.vertices[w.left].z), by = screen_y(s.vertices[w.right].z);
+        const double lo = std::min(ay, by), hi = std::max(ay, by);
+        if (!(lo < hi)) continue;  // level, or not a number: crosses no line
+        const double from = std::max<double>(top, std::ceil(lo));
+        const double to = std::min<double>(bottom, std::ceil(hi) - 1);
+        if (from > to) continue;
+        const double ax = screen_x(s.vertices[w.left].x), bx = screen_x(s.vertices[w.right].x);
+        edges.push_back({ax, ay, bx - ax, by - ay, static_cast<int>(to)});
+        row_of.push_back(static_cast<int>(from) - top);
+        ++first[static_cast<std::size_t>(row_of.back()) + 1];
+    }
+    for (int r = 0; r < rows; ++r) first[r + 1] += first[r];
+    std::vector<int> order(edges.size()), next = first;
+    for (std::size_t e = 0; e < edges.size(); ++e) order[next[row_of[e]]++] = static_cast<int>(e);
+
+    std::vector<int> active;
+    std::vector<int> left_of(static_cast<std::size_t>(mx) + 2),
+        on(static_cast<std::size_t>(mx) + 1);
     bgi::setcolor(kFill);
     for (int y = top; y <= bottom; ++y) {
-        xs.clear();
-        for (const auto& w : s.walls) {
-            const double ay = screen_y(s.vertices[w.left].z), by = screen_y(s.vertices[w.right].z);
-            if ((ay > y) == (by > y)) continue;
-            const double ax = screen_x(s.vertices[w.left].x), bx = screen_x(s.vertices[w.right].x);
-            xs.push_back(ax + (y - ay) * (bx - ax) / (by - ay));
+        const int r = y - top;
+        for (int k = first[r]; k < first[r + 1]; ++k) active.push_back(order[k]);
+        std::erase_if(active, [&](int e) { return edges[e].last < y; });
+        // The crossings; of an odd number the rightmost has no partner.
+        std::fill(left_of.begin(), left_of.end(), 0);
+        std::fill(on.begin(), on.end(), 0);
+        int before = 0;  // crossings left of column 0
+        long count = 0;
+        double rightmost = -std::numeric_limits<double>::infinity();
+        auto count_in = [&](double x, int sign) {
+            if (x < 0) {
+                before += sign;
+            } else if (x <= mx) {
+                const double column = std::floor(x);
+                left_of[static_cast<std::size_t>(column) + 1] += sign;
+                if (column == x) on[static_cast<std::size_t>(column)] += sign;
+            }
+        };
+        for (int e : active) {
+            const Edge& g = edges[e];
+            const double x = g.ax + (y - g.ay) * g.dx / g.dy;
+            if (std::isnan(x)) continue;
+            ++count;
+            rightmost = std::max(rightmost, x);
+            count_in(x, 1);
         }
-        std::sort(xs.begin(), xs.end());
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const double from = std::max(0.0, std::ceil(xs[i]));
-            const double to = std::min(mx, std::floor(xs[i + 1]));
-            if (from <= to) bgi::line(static_cast<int>(from), y, static_cast<int>(to), y);
+        if (count % 2) count_in(rightmost, -1);
+        int left = before;
+        int run = -1;  // the first column of the run being filled
+        for (int c = 0; c <= mx + 1; ++c) {
+            bool filled = false;
+            if (c <= mx) {
+                left += left_of[c];
+                filled = left % 2 != 0 || on[c] > 0;
+            }
+            if (filled && run < 0) run = c;
+            if (!filled && run >= 0) {
+                bgi::line(run, y, c - 1, y);
+                run = -1;
+            }
         }
     }
 }

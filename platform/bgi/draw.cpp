@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -56,7 +57,14 @@ void plot_line_pixel(long long x, long long y) {
 }
 
 // Rounds a / b down; a may exceed 64 bits for lines between far points.
+// Lines on a screen's scale divide in 64 bits.
 long long floor_div(__int128 a, long long b) {
+    if (a >= std::numeric_limits<long long>::min() && a <= std::numeric_limits<long long>::max()) {
+        const auto small = static_cast<long long>(a);
+        long long q = small / b;
+        if ((small % b != 0) && ((small < 0) != (b < 0))) --q;
+        return q;
+    }
     __int128 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return static_cast<long long>(q);
