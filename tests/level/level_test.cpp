@@ -84,6 +84,45 @@ TEST(Lev, DamagedLinesAreLeftOutAndTheRestKept) {
     EXPECT_EQ(l.damaged, 10);
 }
 
+TEST(Lev, AnIndexEqualToItsListsSizeIsOutOfRange) {
+    // Three vertices (0 to 2) and two sectors (0 and 1).
+    const std::string lev =
+        "SECTOR 0\n X: 0 Z: 0\n X: 8 Z: 0\n X: 8 Z: 8\n"
+        " WALL LEFT: 0 RIGHT: 2 ADJOIN: 1\n"
+        " WALL LEFT: 2 RIGHT: 0 ADJOIN: 2\n"  // no sector 2: a solid wall
+        " WALL LEFT: 3 RIGHT: 0\n"            // no vertex 3
+        " WALL LEFT: 1 RIGHT: 3\n"
+        "SECTOR 1\n X: 0 Z: 0\n";
+    const level::Lev l = level::read_lev(bytes(lev));
+    ASSERT_EQ(l.sectors.size(), 2u);
+    const auto& walls = l.sectors[0].walls;
+    ASSERT_EQ(walls.size(), 2u);
+    EXPECT_EQ(walls[0].right, 2);
+    EXPECT_EQ(walls[0].adjoin, 1);
+    EXPECT_EQ(walls[1].left, 2);
+    EXPECT_EQ(walls[1].adjoin, -1);
+    EXPECT_EQ(l.damaged, 3);
+}
+
+TEST(Objects, ADataEqualToItsListsSizeNamesNoFile) {
+    // Each list holds two files: DATA 1 is the last, DATA 2 none.
+    const std::string o =
+        "POD: A.3DO\nPOD: B.3DO\nSPR: A.WAX\nSPR: B.WAX\nFME: A.FME\nFME: B.FME\n"
+        "SOUND: A.VOC\nSOUND: B.VOC\n";
+    std::string objects;
+    for (const char* c : {"3D", "SPRITE", "FRAME", "SOUND"})
+        for (int data : {1, 2})
+            objects +=
+                std::string(" CLASS: ") + c + " DATA: " + std::to_string(data) + " X: 0 Z: 0\n";
+    const level::Objects objs = level::read_objects(bytes(o + objects));
+    ASSERT_EQ(objs.objects.size(), 8u);
+    const char* last[] = {"B.3DO", "B.WAX", "B.FME", "B.VOC"};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(objs.file_of(objs.objects[2 * c]), last[c]);
+        EXPECT_EQ(objs.file_of(objs.objects[2 * c + 1]), "") << last[c];
+    }
+}
+
 TEST(Objects, ClassesListsPositionsAndLogic) {
     const std::string o =
         "O 1.1\nLEVELNAME TWO\nPODS 1\n POD: CRATE.3DO\nSPRS 2\n SPR: GUARD.WAX\n SPR: DROID.WAX\n"
