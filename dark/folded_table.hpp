@@ -1,12 +1,16 @@
 // A table of names looked up without regard to case (ASCII letters, as DOS
 // compares names), for the many names of a large archive: its slots hold the
 // numbers of the caller's names, read through name_of, so that no name is
-// copied and nothing is allocated per name.
+// copied and nothing is allocated per name. The slots come from a hash
+// keyed anew in each process: the names of an archive cannot be chosen to
+// crowd into a few slots and make each lookup walk all the others.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -51,13 +55,33 @@ class FoldedTable {
 
     // The slot of the name equal to `name`, or the free one where it goes.
     std::uint32_t& probe(std::string_view name) {
-        std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the folded bytes
+        // FNV-1a of the folded bytes from a keyed start, mixed with the key
+        // (splitmix64's finish) so that every bit of it moves the slot.
+        const std::uint64_t k = key();
+        std::uint64_t h = 14695981039346656037ull ^ k;
         for (char c : name) h = (h ^ static_cast<unsigned char>(dos::fold(c))) * 1099511628211ull;
+        h += k * 0x9e3779b97f4a7c15ull;
+        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+        h ^= h >> 31;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t p = (h ^ (h >> 29)) & mask;; p = (p + 1) & mask) {
+        for (std::size_t p = h & mask;; p = (p + 1) & mask) {
             std::uint32_t& slot = slots_[p];
             if (slot == kFree || dos::iequal(name_of_(slot), name)) return slot;
         }
+    }
+
+    static std::uint64_t key() {
+        static const std::uint64_t k = []() -> std::uint64_t {
+            try {
+                std::random_device random;
+                return (static_cast<std::uint64_t>(random()) << 32) ^ random();
+            } catch (...) {  // no source of randomness: the clock
+                return static_cast<std::uint64_t>(
+                    std::chrono::steady_clock::now().time_since_epoch().count());
+            }
+        }();
+        return k;
     }
 
     // Twice the slots, the names placed again: a table never fills up.
