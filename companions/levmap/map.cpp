@@ -213,80 +213,106 @@ void Map::select_at(int sx, int sy) {
 
 void Map::draw_sector_fill(int sector) const {
     // Scan lines from top to bottom. A wall crosses line y when one end lies
-    // above it and the other not (lo <= y < hi): it is put in the bucket of
-    // the first line it crosses and stays in the active list to its last, so
-    // each wall costs one step a line it crosses. A line's pixels are those
-    // between the 1st and 2nd crossing, the 3rd and 4th and so on: a pixel c
-    // lies in such a pair when an odd number of crossings lie left of it, or
-    // an even number do and one lies on it. Counting the crossings into
-    // columns finds that without sorting them.
+    // above it and the other not (lo <= y < hi). A line's pixels are those
+    // between its 1st and 2nd crossing, the 3rd and 4th and so on: pixel c
+    // is one when an odd number of crossings lie left of it, or an even
+    // number do and one lies on it. So only where each crossing lies counts:
+    // left of the screen, right of it, or in which column and whether on it.
+    // Along a wall the crossing moves one way, so the lines of one place
+    // form runs, found by search: a wall costs a few steps a column it
+    // passes, not one a line. The runs go into tables of changes from one
+    // line to the next, added up line by line.
     const auto& s = lev_.sectors[sector];
     const int top = static_cast<int>(map_top()), bottom = static_cast<int>(map_bottom());
     if (bottom < top) return;
     const int mx = bgi::getmaxx();
-    const int rows = bottom - top + 1;
-    struct Edge {
-        double ax, ay, dx, dy;
-        int last;  // the last line it crosses
-    };
-    std::vector<Edge> edges;
-    std::vector<int> first(static_cast<std::size_t>(rows) + 1, 0);  // bucket starts
-    std::vector<int> row_of;                                        // each edge's first line
+    const std::size_t rows = static_cast<std::size_t>(bottom - top) + 1;
+    const std::size_t cols = static_cast<std::size_t>(mx) + 2;
+    // Per line: crossings left of the screen, right of it, all of them; per
+    // line and column c: in [c, c + 1) (at c + 1), exactly on c (at c).
+    std::vector<int> before(rows + 1), after(rows + 1), count(rows + 1);
+    std::vector<int> in_column((rows + 1) * cols), on((rows + 1) * cols);
+    const long right_of_screen = 2L * (mx + 1);
     for (const auto& w : s.walls) {
         const double ay = screen_y(s.vertices[w.left].z), by = screen_y(s.vertices[w.right].z);
         const double lo = std::min(ay, by), hi = std::max(ay, by);
-        if (!(lo < hi)) continue;  // level, or not a number: crosses no line
+        if (!(lo < hi)) continue;  // level: crosses no line
         const double from = std::max<double>(top, std::ceil(lo));
         const double to = std::min<double>(bottom, std::ceil(hi) - 1);
         if (from > to) continue;
         const double ax = screen_x(s.vertices[w.left].x), bx = screen_x(s.vertices[w.right].x);
-        edges.push_back({ax, ay, bx - ax, by - ay, static_cast<int>(to)});
-        row_of.push_back(static_cast<int>(from) - top);
-        ++first[static_cast<std::size_t>(row_of.back()) + 1];
+        const double dx = bx - ax, dy = by - ay;
+        const int first = static_cast<int>(from), last_line = static_cast<int>(to);
+        ++count[first - top];
+        --count[last_line + 1 - top];
+        // Where the crossing of line y lies: -1 left of the screen, 2c in
+        // column c, 2c + 1 on it, right_of_screen right of it, -2 no number.
+        auto place = [&](int y) {
+            const double x = ax + (y - ay) * dx / dy;
+            if (!(x >= 0)) return x < 0 ? -1L : -2L;
+            if (x > mx) return right_of_screen;
+            const double c = std::floor(x);
+            return 2 * static_cast<long>(c) + (c == x ? 1 : 0);
+        };
+        const long last_place = place(last_line);
+        for (int y = first; y <= last_line;) {
+            const long k = place(y);
+            int last = last_line;
+            if (k != last_place) {  // the run ends before the last line
+                last = y;
+                int step = 1;
+                while (last + step < last_line && place(last + step) == k) last += step, step *= 2;
+                for (step /= 2; step >= 1; step /= 2)
+                    if (last + step < last_line && place(last + step) == k) last += step;
+            }
+            const auto a = static_cast<std::size_t>(y - top);
+            const auto b = static_cast<std::size_t>(last + 1 - top);
+            if (k == -1) {
+                ++before[a], --before[b];
+            } else if (k == right_of_screen) {
+                ++after[a], --after[b];
+            } else if (k >= 0) {
+                const auto c = static_cast<std::size_t>(k / 2);
+                ++in_column[a * cols + c + 1], --in_column[b * cols + c + 1];
+                if (k % 2) ++on[a * cols + c], --on[b * cols + c];
+            } else {
+                --count[a], ++count[b];
+            }
+            y = last + 1;
+        }
     }
-    for (int r = 0; r < rows; ++r) first[r + 1] += first[r];
-    std::vector<int> order(edges.size()), next = first;
-    for (std::size_t e = 0; e < edges.size(); ++e) order[next[row_of[e]]++] = static_cast<int>(e);
-
-    std::vector<int> active;
-    std::vector<int> left_of(static_cast<std::size_t>(mx) + 2),
-        on(static_cast<std::size_t>(mx) + 1);
+    std::vector<int> column_row(cols), on_row(cols);
+    int before_row = 0, after_row = 0, count_row = 0;
     bgi::setcolor(kFill);
     for (int y = top; y <= bottom; ++y) {
-        const int r = y - top;
-        for (int k = first[r]; k < first[r + 1]; ++k) active.push_back(order[k]);
-        std::erase_if(active, [&](int e) { return edges[e].last < y; });
-        // The crossings; of an odd number the rightmost has no partner.
-        std::fill(left_of.begin(), left_of.end(), 0);
-        std::fill(on.begin(), on.end(), 0);
-        int before = 0;  // crossings left of column 0
-        long count = 0;
-        double rightmost = -std::numeric_limits<double>::infinity();
-        auto count_in = [&](double x, int sign) {
-            if (x < 0) {
-                before += sign;
-            } else if (x <= mx) {
-                const double column = std::floor(x);
-                left_of[static_cast<std::size_t>(column) + 1] += sign;
-                if (column == x) on[static_cast<std::size_t>(column)] += sign;
-            }
-        };
-        for (int e : active) {
-            const Edge& g = edges[e];
-            const double x = g.ax + (y - g.ay) * g.dx / g.dy;
-            if (std::isnan(x)) continue;
-            ++count;
-            rightmost = std::max(rightmost, x);
-            count_in(x, 1);
+        const auto r = static_cast<std::size_t>(y - top);
+        before_row += before[r], after_row += after[r], count_row += count[r];
+        for (std::size_t c = 0; c < cols; ++c) {
+            column_row[c] += in_column[r * cols + c];
+            on_row[c] += on[r * cols + c];
         }
-        if (count % 2) count_in(rightmost, -1);
-        int left = before;
+        // Of an odd number of crossings the rightmost has no partner: no
+        // pixel from it on is filled, but one that another crossing shares.
+        int cut = mx + 1, keep = -1;
+        if (count_row % 2 != 0 && after_row == 0) {
+            int c = mx;
+            while (c >= 0 && column_row[c + 1] == 0) --c;
+            if (c < 0) {
+                cut = 0;
+            } else if (on_row[c] == column_row[c + 1]) {  // the rightmost lies on c
+                cut = c;
+                if (column_row[c + 1] >= 2) keep = c;
+            } else {
+                cut = c + 1;
+            }
+        }
+        int left = before_row;
         int run = -1;  // the first column of the run being filled
         for (int c = 0; c <= mx + 1; ++c) {
             bool filled = false;
             if (c <= mx) {
-                left += left_of[c];
-                filled = left % 2 != 0 || on[c] > 0;
+                left += column_row[c];
+                filled = (left % 2 != 0 || on_row[c] > 0) && (c < cut || c == keep);
             }
             if (filled && run < 0) run = c;
             if (!filled && run >= 0) {

@@ -4,8 +4,10 @@
 // pixels all round, centred, Z upwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/levmap/pair_level.hpp"
@@ -127,6 +129,90 @@ TEST(Levmap, PanZoomAndHomeMoveTheMapAndComeBack) {
     EXPECT_FALSE(near(m.shots[2], 240, sy(16), kLightRed));
     EXPECT_EQ(m.shots[3].index, m.shots[0].index);  // Home: fitted again
     EXPECT_TRUE(near(m.shots[4], static_cast<int>(std::lround(319.5 - 304 * 0.8)), sy(16), kWhite));
+}
+
+// A sector 608 x 400 with teeth along its top, a triangular hole and walls
+// on pixel centres (world .5 is a whole screen coordinate): it fills the
+// map at a scale of exactly 1, (0, 0) at screen (15.5, 435.5).
+std::vector<std::pair<double, double>> comb_outline() {
+    std::vector<std::pair<double, double>> v = {{0, 0}, {608, 0}, {608, 400}, {520.5, 400}};
+    for (double x = 520.5; x > 120; x -= 50)
+        v.push_back({x - 25, 150.5}), v.push_back({x - 50, 400});
+    v.push_back({100.5, 300.5});
+    v.push_back({50.5, 300.5});
+    v.push_back({50.5, 400});
+    v.push_back({0, 400});
+    return v;
+}
+const std::vector<std::pair<double, double>> kHole = {{200.5, 50.5}, {300.5, 50.5}, {250.2, 120.5}};
+
+// The level, its outline closed and the hole's last wall left out when open.
+std::string comb_level(bool open) {
+    const auto outline = comb_outline();
+    std::string lev = "LEV 2.1\nLEVELNAME COMB\nSECTOR 0\n NAME comb\n LAYER 0\n";
+    std::string walls;
+    auto add_loop = [&](const std::vector<std::pair<double, double>>& loop, std::size_t base,
+                        bool leave_last) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            lev += "  X: " + std::to_string(loop[i].first) +
+                   " Z: " + std::to_string(loop[i].second) + "\n";
+            if (leave_last && i + 1 == loop.size()) continue;
+            walls += "  WALL LEFT: " + std::to_string(base + i) +
+                     " RIGHT: " + std::to_string(base + (i + 1) % loop.size()) + " ADJOIN: -1\n";
+        }
+    };
+    add_loop(outline, 0, false);
+    add_loop(kHole, outline.size(), open);
+    return lev + walls;
+}
+
+// The fill by its rule: on line y, the crossings of the walls (one end
+// above the line, the other not) sorted; the pixels from the 1st to the
+// 2nd, the 3rd to the 4th..., an unpaired last one dropped.
+std::vector<std::vector<bool>> expected_fill(bool open) {
+    std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> walls;
+    auto screen = [](std::pair<double, double> p) {
+        return std::pair<double, double>{319.5 + (p.first - 304), 235.5 - (p.second - 200)};
+    };
+    const auto outline = comb_outline();
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        walls.push_back({screen(outline[i]), screen(outline[(i + 1) % outline.size()])});
+    for (std::size_t i = 0; i + (open ? 1 : 0) < kHole.size(); ++i)
+        walls.push_back({screen(kHole[i]), screen(kHole[(i + 1) % kHole.size()])});
+    std::vector<std::vector<bool>> fill(480, std::vector<bool>(640, false));
+    for (int y = 16; y <= 455; ++y) {
+        std::vector<double> xs;
+        for (const auto& [a, b] : walls)
+            if ((a.second > y) != (b.second > y))
+                xs.push_back(a.first +
+                             (y - a.second) * (b.first - a.first) / (b.second - a.second));
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+            for (int x = 0; x < 640; ++x)
+                if (xs[i] <= x && x <= xs[i + 1]) fill[y][x] = true;
+    }
+    return fill;
+}
+
+TEST(Levmap, TheSelectedSectorIsFilledBetweenPairsOfCrossingsOnEveryLine) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the hole open" : "closed");
+        Mapped m = map(comb_level(open), "", "{Esc}");
+        ASSERT_EQ(m.run.exit_code, 0) << m.run.err;
+        ASSERT_EQ(m.shots.size(), 1u);
+        const auto want = expected_fill(open);
+        int wrong = 0, filled = 0;
+        for (int y = 16; y <= 455; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const int got = m.shots[0].at(x, y);
+                if (got == kWhite) continue;  // a wall drawn over the fill
+                filled += got == kBlue;
+                if ((got == kBlue) != want[y][x] && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << got;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(filled, 100000);
+    }
 }
 
 TEST(Levmap, DamagedLinesAreDrawnWithoutThemAndCounted) {
