@@ -56,8 +56,8 @@ void plot_line_pixel(long long x, long long y) {
     p = s.write_mode == XOR_PUT ? static_cast<std::uint8_t>(p ^ c) : c;
 }
 
-// Rounds a / b down; a may exceed 64 bits for lines between far points.
-// Lines on a screen's scale divide in 64 bits.
+// Rounds a / b down; a may exceed 64 bits for lines between far points,
+// which alone divide in 128 bits.
 long long floor_div(__int128 a, long long b) {
     if (a >= std::numeric_limits<long long>::min() && a <= std::numeric_limits<long long>::max()) {
         const auto small = static_cast<long long>(a);
@@ -97,13 +97,25 @@ void draw_line(long long x1, long long y1, long long x2, long long y2) {
         lo = std::max(0LL, major0 - limit);
         hi = std::min(n, major0);
     }
+    if (lo > hi) return;
+    // The rounding of step lo by one division; from there the quotient and
+    // the remainder move by 2 * dminor a step, at most one whole each.
+    const long long den = 2 * n;
+    const __int128 first = __int128{2} * lo * dminor + n;
+    long long q = floor_div(first, den);
+    long long r = static_cast<long long>(first - __int128{q} * den);
     for (long long i = lo; i <= hi; ++i) {
         long long major = major0 + step * i;
-        long long minor = minor0 + floor_div(__int128{2} * i * dminor + n, 2 * n);
+        long long minor = minor0 + q;
         if (x_major)
             plot_line_pixel(major, minor);
         else
             plot_line_pixel(minor, major);
+        r += 2 * dminor;
+        if (r >= den)
+            r -= den, ++q;
+        else if (r < 0)
+            r += den, --q;
     }
 }
 
