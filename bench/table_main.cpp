@@ -6,7 +6,7 @@
 // rounds; each figure is the median of the ratios of runs of one round.
 // --only runs one group: start, textures, pullfile, extraction (with the
 // archive rows at 64000 entries), screen (with the window on an X server of
-// its own). --sizes sets the entry counts of
+// its own), decoders (with levmap's redraw). --sizes sets the entry counts of
 // the full extraction (1000,8000,64000). --quick: 3 rounds,
 // extraction up to 8000 entries, a 64 MiB entry for pullfile. --keep
 // leaves the data.
@@ -136,6 +136,8 @@ void print_table(const std::vector<Row>& rows, const Options& o) {
         "re-extraction: [F] [X] again over the tree of the last run, against a first one and "
         "against rm -rf of the peer's tree and the peer;\n"
         "start to first key wait: an empty key script ends the program at its first key wait;\n"
+        "decoders: in-process on the worst file made for each, ours the time at 4 MiB, against "
+        "the time at 64 or 256 KiB (the lower a byte), figure the ratio of their times a byte;\n"
         "peak memory: the largest resident set of the process and the children it waited for; "
         "mark: within 2 times the peer's.\n");
 }
@@ -667,6 +669,65 @@ std::vector<Row> bench_screen(const Options& o, const fs::path& tmp) {
     };
 }
 
+// A number after "field": in the result named `name` (its median, or its
+// one run) of a Google Benchmark JSON output.
+double json_field(const std::string& json, const std::string& name, const std::string& field) {
+    for (const std::string& full : {name + "_median", name}) {
+        std::size_t at = json.find("\"name\": \"" + full + "\"");
+        if (at == std::string::npos) continue;
+        std::size_t f = json.find("\"" + field + "\": ", at);
+        std::size_t end = json.find('}', at);
+        if (f == std::string::npos || f > end) break;
+        return std::strtod(json.c_str() + f + field.size() + 4, nullptr);
+    }
+    throw std::runtime_error("no " + field + " for " + name);
+}
+
+// The decoders on the worst files made for them, at 64 KiB to 4 MiB: the
+// time a byte at 4 MiB against the lower of those at 64 and 256 KiB.
+std::vector<Row> bench_decoders(const Options& o, const fs::path& tmp) {
+    auto [json, peak] = run_benchmarks(o, tmp, "bench_decode");
+    const struct {
+        const char* name;
+        const char* what;
+    } decoders[] = {
+        {"BM_FmeLongestColumns", "FME, 2048 x 2048 cell, all columns on one longest code"},
+        {"BM_FmeEmptyGroups", "FME, a column a 16 bytes, all on one run of empty groups"},
+        {"BM_WaxLargestCells", "WAX, up to 16 cells of 2048 x 2048 (the caps)"},
+        {"BM_BmEmptyRuns", "BM for TEXLOOK, 512 columns over 80000 bytes of empty runs"},
+        {"BM_BmpRuns", "BMP, 8-bit runs of 255 up to 8192 x 8192"},
+        {"BM_PngBomb", "PNG, RGBA Paeth rows of zeros up to 64 Mi pixels"},
+        {"BM_VocSilence", "VOC, silence blocks to the sound's cap"},
+        {"BM_LevWalls", "LEV, one sector, walls to the end"},
+        {"BM_ObjectsLogic", "O, objects each with logic"},
+        {"BM_GobCrowdedNames", "GOB, directory and name table, names crowding an unkeyed hash"},
+    };
+    std::vector<Row> rows;
+    for (const auto& d : decoders) {
+        const std::string what = std::string(d.what) + ": a byte at 4 MiB / at 64 or 256 KiB";
+        try {
+            auto at = [&](long size) {
+                const std::string name = std::string(d.name) + "/" + std::to_string(size);
+                const double t = json_median(json, name);
+                return std::pair<double, double>{t, t / json_field(json, name, "bytes")};
+            };
+            const auto small = at(64L << 10), medium = at(256L << 10), large = at(4L << 20);
+            const auto& base = small.second < medium.second ? small : medium;
+            const double r = large.second / base.second;
+            rows.push_back({what, ms(large.first), ms(base.first), number(r, "%.2f"), "<= 2.00",
+                            r <= 2 ? "met" : "MISSED", peak, ""});
+        } catch (const std::exception& e) {
+            rows.push_back(failed(what, e));
+        }
+    }
+    rows.push_back(time_row("levmap redraw, one sector of 400,000 walls round a circle",
+                            json_median(json, "BM_LevmapRedraw/0"), 50, peak));
+    const double comb = json_median(json, "BM_LevmapRedraw/1");
+    rows.push_back({"levmap redraw, a comb of 400,000 walls each crossing every line", ms(comb), "",
+                    ms(comb), "(no mark)", "", peak, ""});
+    return rows;
+}
+
 // An X server of the bench's own (Xvfb, 1400 x 1100) while it lives;
 // display() is empty when none could be started.
 class XServer {
@@ -796,6 +857,7 @@ int main(int argc, char** argv) {
             step("full extraction, " + std::to_string(n) + " entries", "extraction",
                  [&] { return bench_extraction(o, tmp.path, n, n == largest, n == archive_size); });
         step("menus and list picker", "screen", [&] { return bench_screen(o, tmp.path); });
+        step("decoders and levmap", "decoders", [&] { return bench_decoders(o, tmp.path); });
         step("the window's present", "screen", [&] { return bench_window(o, tmp.path); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
