@@ -133,8 +133,11 @@ bool Guest::connect(const char* path, int wait_ms, std::string& why) {
         }
         struct stat s {};
         void* memory = MAP_FAILED;
-        if (::fstat(screen, &s) == 0 && S_ISREG(s.st_mode) &&
-            s.st_size >= static_cast<off_t>(kScreenBytes))
+        // A screen the host could still shrink would end this program (SIGBUS)
+        // at its next drawing: only a memfd sealed against shrinking is taken.
+        const int seals = ::fcntl(screen, F_GET_SEALS);
+        if (seals >= 0 && (seals & F_SEAL_SHRINK) && ::fstat(screen, &s) == 0 &&
+            S_ISREG(s.st_mode) && s.st_size >= static_cast<off_t>(kScreenBytes))
             memory = ::mmap(nullptr, kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, screen, 0);
         ::close(screen);
         if (memory == MAP_FAILED) {

@@ -2,6 +2,8 @@
 // (the guest connecting on a thread of its own while the host serves), and
 // peers that lie, flood or vanish.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -354,6 +356,36 @@ TEST(ShareGuest, AHostThatDoesNotAnswerOrLiesIsLeft) {
         t.join();
         EXPECT_FALSE(ok);
         EXPECT_EQ(why, "the host's answer is not a shared screen");
+        close(peer);
+    }
+    // A screen of the right size that the host could still shrink, or a
+    // sealed one that is too small: refused, never mapped.
+    auto screen = [](std::size_t size, int seals) {
+        int m = memfd_create("screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        EXPECT_EQ(ftruncate(m, static_cast<off_t>(size)), 0);
+        if (seals) {
+            EXPECT_EQ(fcntl(m, F_ADD_SEALS, seals), 0);
+        }
+        return m;
+    };
+    const std::size_t whole = share::kScreenBytes;
+    for (auto [size, seals] : {std::pair{whole, 0}, std::pair{whole, F_SEAL_GROW | F_SEAL_SEAL},
+                               std::pair{whole / 2, F_SEAL_SHRINK | F_SEAL_GROW}}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, seals " + std::to_string(seals));
+        std::atomic<bool> done{false};
+        bool ok = true;
+        std::thread t([&] {
+            ok = guest.connect(path.c_str(), 60000, why);
+            done = true;
+        });
+        int peer = accept(fd, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        int m = screen(size, seals);
+        ASSERT_TRUE(share::send_with_fds(peer, msg(Kind::hello, share::kVersion), &m, 1));
+        t.join();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(why, "the shared screen cannot be used");
+        close(m);
         close(peer);
     }
     close(fd);
