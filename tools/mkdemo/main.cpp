@@ -57,6 +57,7 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"lvlnames", "lvlnames"},
                                     {"voc2wav", "voc2wav"},
                                     {"vocplay", "vocplay"},
+                                    {"wav2voc", "wav2voc"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
                                     // The Levels menu's map editor: our map of the level, until the
