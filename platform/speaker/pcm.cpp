@@ -40,6 +40,11 @@ bool play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std
     return true;
 }
 
+bool queue_pcm(const std::uint8_t* data, std::size_t size) {
+    if (!g_pcm || size > 0xFFFFFFFFu) return false;
+    return size == 0 || SDL_QueueAudio(g_pcm, data, static_cast<Uint32>(size)) == 0;
+}
+
 std::size_t pcm_left() {
     return g_pcm ? SDL_GetQueuedAudioSize(g_pcm) : 0;
 }

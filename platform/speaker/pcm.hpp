@@ -14,6 +14,9 @@ namespace speaker {
 // False when nothing plays (no device, BRELK_AUDIO=none, a format SDL
 // cannot take); a sound already playing is stopped first.
 bool play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std::size_t size);
+// Adds size more bytes of the same format to the sound playing, for sound
+// made while it plays (music). False when none plays.
+bool queue_pcm(const std::uint8_t* data, std::size_t size);
 // Bytes of the sound still to be played; 0 once it has ended or was stopped.
 std::size_t pcm_left();
 // Stops the sound and closes its device.

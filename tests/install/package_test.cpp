@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 // The programs every package holds, each with its manual page.
 const char* const kPrograms[] = {"brelk",    "texlook",  "texout",   "texin",
                                  "pilotfix", "arclist",  "pullfile", "arcbuild",
-                                 "bundler",  "lvlnames", "voc2wav",  "brelk-workspace"};
+                                 "bundler",  "lvlnames", "voc2wav",  "wav2voc",
+                                 "gmdplay",  "gmd2mid",  "mid2gmd",  "brelk-workspace"};
 
 std::set<std::string> names_in(const fs::path& dir, const std::string& suffix = "") {
     std::set<std::string> names;
@@ -86,7 +87,10 @@ TEST_F(Package, HoldsEveryProgramWithItsManualPageUnderUsr) {
     EXPECT_NE(fields.out.find("Package: brelk\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libsdl2-2.0-0"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libpng16-16"), std::string::npos) << fields.out;
-    EXPECT_NE(fields.out.find("Recommends: dosbox\n"), std::string::npos) << fields.out;
+    for (const char* lib : {"libsndfile1", "libsamplerate0", "libfluidsynth3"})
+        EXPECT_NE(fields.out.find(lib), std::string::npos) << lib << fields.out;
+    EXPECT_NE(fields.out.find("Recommends: dosbox, timgm6mb-soundfont\n"), std::string::npos)
+        << fields.out;
     EXPECT_NE(fields.out.find("Architecture: amd64\n"), std::string::npos) << fields.out;
 }
 
