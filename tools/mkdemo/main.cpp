@@ -61,6 +61,8 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"gmdplay", "gmdplay"},
                                     {"gmd2mid", "gmd2mid"},
                                     {"mid2gmd", "mid2gmd"},
+                                    {"3do2obj", "3do2obj"},
+                                    {"lev2obj", "lev2obj"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
                                     // The Levels menu's map editor: our map of the level, until the
