@@ -15,10 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs every package holds, each with its manual page.
-const char* const kPrograms[] = {"brelk",   "texlook",  "texout",         "texin",   "pilotfix",
-                                 "arclist", "pullfile", "arcbuild",       "bundler", "lvlnames",
-                                 "voc2wav", "wav2voc",  "gmdplay",        "gmd2mid", "mid2gmd",
-                                 "3do2obj", "lev2obj",  "brelk-workspace"};
+const char* const kPrograms[] = {"brelk",   "texlook",  "texout",   "texin",          "pilotfix",
+                                 "arclist", "pullfile", "arcbuild", "bundler",        "lvlnames",
+                                 "voc2wav", "wav2voc",  "gmdplay",  "gmd2mid",        "mid2gmd",
+                                 "3do2obj", "lev2obj",  "objlook",  "brelk-workspace"};
 
 std::set<std::string> names_in(const fs::path& dir, const std::string& suffix = "") {
     std::set<std::string> names;

@@ -27,7 +27,7 @@ inline const Quad kQuads[6] = {{{0, 1, 2, 3}, 10, "near"}, {{5, 4, 7, 6}, 20, "f
 
 // The 3DO text: one object, or the cube and a second object (a triangle),
 // the near quad textured with CRATE.BM when `textured`.
-inline std::string cube_3do(bool textured, bool two_objects = false) {
+inline std::string cube_3do(bool textured, bool two_objects = false, const int* colours = nullptr) {
     std::string s = "3DO 1.2\r\n# a test cube\r\n3DONAME CUBE\r\n";
     s += two_objects ? "OBJECTS 2\r\nVERTICES 11\r\nPOLYGONS 7\r\n"
                      : "OBJECTS 1\r\nVERTICES 8\r\nPOLYGONS 6\r\n";
@@ -41,8 +41,8 @@ inline std::string cube_3do(bool textured, bool two_objects = false) {
     for (int q = 0; q < 6; ++q) {
         s += " " + std::to_string(q) + ":";
         for (int k : kQuads[q].v) s += " " + std::to_string(k);
-        s += " " + std::to_string(kQuads[q].colour) + (textured && q == 0 ? " TEXTURE" : " FLAT") +
-             "\r\n";
+        s += " " + std::to_string(colours ? colours[q] : kQuads[q].colour) +
+             (textured && q == 0 ? " TEXTURE" : " FLAT") + "\r\n";
     }
     if (textured)
         s += "TEXTURE VERTICES 4\r\n 0: 0.00 0.00\r\n 1: 1.00 0.00\r\n 2: 1.00 1.00\r\n 3: 0.00 "

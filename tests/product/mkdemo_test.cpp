@@ -50,10 +50,10 @@ TEST_F(Sample, HoldsTheInstallationAndTheBrelkDirectory) {
     for (const char* d : {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
                           "brqdata", "gobdata"})
         EXPECT_TRUE(fs::is_directory(brelk() / d)) << d;
-    for (const char* p :
-         {"brelk",    "texlook", "texout",   "texin",   "pilotfix", "arclist", "pullfile",
-          "arcbuild", "bundler", "lvlnames", "voc2wav", "frmlook",  "sprlook", "vocplay",
-          "geoedit",  "wav2voc", "gmdplay",  "gmd2mid", "mid2gmd",  "3do2obj", "lev2obj"})
+    for (const char* p : {"brelk",    "texlook",  "texout",  "texin",    "pilotfix", "arclist",
+                          "pullfile", "arcbuild", "bundler", "lvlnames", "voc2wav",  "frmlook",
+                          "sprlook",  "vocplay",  "geoedit", "wav2voc",  "gmdplay",  "gmd2mid",
+                          "mid2gmd",  "3do2obj",  "lev2obj", "objlook"})
         EXPECT_TRUE(fs::exists(brelk() / p)) << p;
     EXPECT_EQ(fs::read_symlink(brelk() / "geoedit").filename(), "levmap");
     EXPECT_EQ(fs::file_size(brelk() / "dark" / "brelk.pal"), 768u);

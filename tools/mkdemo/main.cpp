@@ -63,6 +63,7 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"mid2gmd", "mid2gmd"},
                                     {"3do2obj", "3do2obj"},
                                     {"lev2obj", "lev2obj"},
+                                    {"objlook", "objlook"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
                                     // The Levels menu's map editor: our map of the level, until the
