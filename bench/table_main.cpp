@@ -6,7 +6,8 @@
 // rounds; each figure is the median of the ratios of runs of one round.
 // --only runs one group: start, textures, pullfile, extraction (with the
 // archive rows at 64000 entries), screen (with the window on an X server of
-// its own), decoders (with levmap's redraw). --sizes sets the entry counts of
+// its own), decoders (with levmap's redraw), media (sounds, music and 3D
+// objects). --sizes sets the entry counts of
 // the full extraction (1000,8000,64000). --quick: 3 rounds,
 // extraction up to 8000 entries, a 64 MiB entry for pullfile. --keep
 // leaves the data.
@@ -773,6 +774,214 @@ std::vector<Row> bench_window(const Options& o, const fs::path& tmp) {
                      json_median(json, "BM_WindowPresent"), 2.0, peak)};
 }
 
+// ---- Sounds, music and 3D objects -------------------------------------------------
+
+// A 60 s, 44100 Hz stereo WAV into a VOC: wav2voc against libsamplerate's
+// own conversion of the same samples to the same rate (the rate nearest
+// 11025 Hz a sound block states); sox, whose default resampler is faster and
+// coarser, printed beside it.
+std::vector<Row> bench_sound(const Options& o, const fs::path& tmp) {
+    const fs::path dir = tmp / "sound";
+    fs::create_directories(dir);
+    if (run(side({"/usr/bin/sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "in.wav", "synth",
+                  "60", "sine", "440", "sine", "660"},
+                 dir)
+                .spawn)
+            .status != 0)
+        throw std::runtime_error("sox cannot make the 60 s WAV");
+    Side ours = side({(o.build / "bin" / "wav2voc").string(), "in.wav", "OUT.VOC"}, dir);
+    ours.prepare = [&] { remove_path(dir / "OUT.VOC"); };
+    Side lib =
+        side({(o.build / "bench" / "bench_resample").string(), "in.wav", "lib.raw", "10989"}, dir);
+    lib.prepare = [&] { remove_path(dir / "lib.raw"); };
+    Side sox = side({"/usr/bin/sox", "in.wav", "-c", "1", "-r", "10989", "-b", "8", "-e",
+                     "unsigned", "sox.voc"},
+                    dir);
+    sox.prepare = [&] { remove_path(dir / "sox.voc"); };
+    auto r = rounds(o.runs, {&ours, &lib, &sox});
+    // The same samples on both sides: the VOC's 26-byte header and block
+    // header, then the converted sound.
+    if (fs::file_size(dir / "OUT.VOC") != fs::file_size(dir / "lib.raw") + 26 + 6 + 1)
+        throw std::runtime_error("wav2voc and libsamplerate made sounds of other lengths");
+    remove_path(dir);
+    const std::string what = "wav2voc, 60 s 44100 Hz stereo WAV / ";
+    return {ratio_row(what + "libsamplerate's best, one call", r[0], r[1], 1.2, Memory::Mark),
+            printed_row(what + "sox (its default resampler)", r[0], r[2])};
+}
+
+void put_be(std::vector<std::uint8_t>& b, std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> midi_chunk(const char* tag, const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> b(tag, tag + 4);
+    put_be(b, static_cast<std::uint32_t>(data.size()), 4);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// Three minutes at 120 quarter notes a minute: a track of three-note chords
+// on a piano and a track of drums, a quarter note each.
+std::vector<std::uint8_t> three_minute_tune() {
+    std::vector<std::uint8_t> chords = {0x00, 0xC0, 0x00}, drums;
+    const int roots[4] = {48, 53, 55, 50};
+    for (int q = 0; q < 360; ++q) {
+        const int root = roots[(q / 4) % 4];
+        for (int k : {0, 4, 7})
+            chords.insert(chords.end(), {0x00, 0x90, static_cast<std::uint8_t>(root + k), 90});
+        chords.insert(chords.end(), {0x83, 0x60, 0x80, static_cast<std::uint8_t>(root), 0});
+        for (int k : {4, 7})
+            chords.insert(chords.end(), {0x00, 0x80, static_cast<std::uint8_t>(root + k), 0});
+        drums.insert(drums.end(),
+                     {0x00, 0x99, static_cast<std::uint8_t>(q % 2 ? 38 : 36), 100, 0x83, 0x60, 0x89,
+                      static_cast<std::uint8_t>(q % 2 ? 38 : 36), 0});
+    }
+    for (auto* t : {&chords, &drums}) t->insert(t->end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> head;
+    put_be(head, 1, 2), put_be(head, 2, 2), put_be(head, 480, 2);
+    std::vector<std::uint8_t> midi = midi_chunk("MThd", head);
+    for (auto* t : {&chords, &drums}) {
+        const auto c = midi_chunk("MTrk", *t);
+        midi.insert(midi.end(), c.begin(), c.end());
+    }
+    return midi;
+}
+
+// gmdplay's render of a three-minute tune into a WAV against FluidSynth's
+// own render of the same MIDI file with the same SoundFont.
+std::vector<Row> bench_music(const Options& o, const fs::path& tmp) {
+    const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(font) || !fs::exists("/usr/bin/fluidsynth"))
+        throw std::runtime_error("no fluidsynth or " + font);
+    const fs::path dir = tmp / "music";
+    fs::create_directories(dir);
+    const std::vector<std::uint8_t> midi = three_minute_tune();
+    write_file(dir / "tune.mid", midi);
+    std::vector<std::uint8_t> pg = {0, 1, 2, 3};
+    std::vector<std::uint8_t> inner = midi_chunk("MDpg", pg);
+    inner.insert(inner.end(), midi.begin(), midi.end());
+    write_file(dir / "TUNE.GMD", midi_chunk("MIDI", inner));
+    Side ours =
+        side({(o.build / "bin" / "gmdplay").string(), "--wav", "ours.wav", "TUNE.GMD"}, dir);
+    ours.prepare = [&] { remove_path(dir / "ours.wav"); };
+    Side fluid = side({"/usr/bin/fluidsynth", "-n", "-i", "-q", "-r", "44100", "-F", "fluid.wav",
+                       font, "tune.mid"},
+                      dir);
+    fluid.prepare = [&] { remove_path(dir / "fluid.wav"); };
+    auto r = rounds(o.runs, {&ours, &fluid});
+    if (fs::file_size(dir / "ours.wav") != fs::file_size(dir / "fluid.wav"))
+        throw std::runtime_error("gmdplay and fluidsynth rendered WAVs of other lengths");
+    remove_path(dir);
+    return {
+        ratio_row("gmdplay --wav, a 3-minute tune / fluidsynth -F", r[0], r[1], 1.1, Memory::Mark)};
+}
+
+// A sphere of 50 bands of 100 quads as a 3DO, and a level of 40 x 50 square
+// rooms, each joined to its neighbours.
+std::string sphere_3do() {
+    std::string s =
+        "3DO 1.2\n3DONAME SPHERE\nOBJECTS 1\nVERTICES 5100\nPOLYGONS 5000\n"
+        "PALETTE SPHERE.PAL\nTEXTURES 0\nOBJECT \"BALL\"\nTEXTURE -1\nVERTICES 5100\n";
+    const double pi = 3.14159265358979323846;
+    char line[128];
+    for (int b = 0, i = 0; b <= 50; ++b)
+        for (int a = 0; a < 100; ++a, ++i) {
+            const double t = pi * b / 50, p = 2 * pi * a / 100;
+            std::snprintf(line, sizeof line, " %d: %.4f %.4f %.4f\n", i,
+                          40 * std::sin(t) * std::cos(p), 40 * std::cos(t),
+                          40 * std::sin(t) * std::sin(p));
+            s += line;
+        }
+    s += "TRIANGLES 0\nQUADS 5000\n";
+    for (int b = 0, i = 0; b < 50; ++b)
+        for (int a = 0; a < 100; ++a, ++i) {
+            std::snprintf(line, sizeof line, " %d: %d %d %d %d %d FLAT\n", i, b * 100 + a,
+                          b * 100 + (a + 1) % 100, (b + 1) * 100 + (a + 1) % 100, (b + 1) * 100 + a,
+                          16 + (a + b) % 200);
+            s += line;
+        }
+    return s;
+}
+
+std::string grid_lev() {
+    const int cols = 40, rows = 50;
+    std::string s =
+        "LEV 2.1\nLEVELNAME GRID\nPALETTE GRID.PAL\nTEXTURES 1\n TEXTURE: WALL.BM\n"
+        "NUMSECTORS " +
+        std::to_string(cols * rows) + "\n";
+    char line[256];
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int n = r * cols + c;
+            const double x = 32.0 * c, z = 32.0 * r;
+            std::snprintf(line, sizeof line,
+                          "SECTOR %d\n NAME room%d\n FLOOR TEXTURE 0 0 0 4\n FLOOR ALTITUDE %d\n"
+                          " CEILING TEXTURE 0 0 0 4\n CEILING ALTITUDE %d\n LAYER 0\n VERTICES 4\n",
+                          n, n, -(n % 5), -16 - (n % 3));
+            s += line;
+            const double vx[4] = {x, x + 32, x + 32, x}, vz[4] = {z, z, z + 32, z + 32};
+            for (int k = 0; k < 4; ++k) {
+                std::snprintf(line, sizeof line, "  X: %.2f Z: %.2f\n", vx[k], vz[k]);
+                s += line;
+            }
+            // South, east, north and west neighbours.
+            const int adj[4] = {r > 0 ? n - cols : -1, c + 1 < cols ? n + 1 : -1,
+                                r + 1 < rows ? n + cols : -1, c > 0 ? n - 1 : -1};
+            s += " WALLS 4\n";
+            for (int k = 0; k < 4; ++k) {
+                std::snprintf(line, sizeof line,
+                              "  WALL LEFT: %d RIGHT: %d MID: 0 0 0 0 TOP: 0 0 0 0 BOT: 0 0 0 0 "
+                              "SIGN: -1 0 0 ADJOIN: %d MIRROR: %d WALK: %d FLAGS: 0 0 0 LIGHT: 0\n",
+                              k, (k + 1) % 4, adj[k], adj[k] < 0 ? -1 : (k + 2) % 4, adj[k]);
+                s += line;
+            }
+        }
+    return s;
+}
+
+// An exporter against reading its input and writing its outputs' bytes.
+Row export_row(const Options& o, const fs::path& dir, const std::string& program,
+               const std::string& input, const std::string& what) {
+    fs::create_directories(dir / "ours");
+    fs::create_directories(dir / "plain");
+    fs::create_directories(dir / "bytes");
+    const std::string bin = (o.build / "bin" / program).string();
+    // The outputs once, untimed: the bytes the plain side writes.
+    if (run(side({bin, input, "bytes/out.obj"}, dir).spawn).status != 0)
+        throw std::runtime_error(program + " cannot export " + input);
+    Side ours = side({bin, input, "ours/out.obj"}, dir);
+    ours.prepare = [&] {
+        remove_path(dir / "ours" / "out.obj"), remove_path(dir / "ours" / "out.mtl");
+    };
+    Side plain = side({(o.build / "bench" / "bench_rw").string(), input, "bytes/out.obj",
+                       "plain/out.obj", "bytes/out.mtl", "plain/out.mtl"},
+                      dir);
+    plain.prepare = [&] {
+        remove_path(dir / "plain" / "out.obj"), remove_path(dir / "plain" / "out.mtl");
+    };
+    auto r = rounds(o.runs, {&ours, &plain});
+    if (!same_bytes(dir / "ours" / "out.obj", dir / "plain" / "out.obj"))
+        throw std::runtime_error(program + " wrote other bytes than the first time");
+    return printed_row(what, r[0], r[1]);
+}
+
+std::vector<Row> bench_objects(const Options& o, const fs::path& tmp) {
+    const fs::path dir = tmp / "objects";
+    fs::create_directories(dir);
+    write_text(dir / "SPHERE.3DO", sphere_3do());
+    write_text(dir / "GRID.LEV", grid_lev());
+    std::vector<Row> rows = {
+        export_row(o, dir / "3do", "3do2obj", "../SPHERE.3DO",
+                   "3do2obj, 5,000 quads / reading and writing the same bytes"),
+        export_row(o, dir / "lev", "lev2obj", "../GRID.LEV",
+                   "lev2obj, 2,000 sectors / reading and writing the same bytes")};
+    auto [json, peak] = run_benchmarks(o, tmp, "bench_objlook");
+    rows.push_back(time_row("objlook redraw, 5,000 polygons filled and lit, 640 x 480",
+                            json_median(json, "BM_ObjlookRedraw"), 16, peak));
+    remove_path(dir);
+    return rows;
+}
+
 std::vector<int> parse_sizes(const std::string& text) {
     std::vector<int> sizes;
     std::stringstream in(text);
@@ -859,6 +1068,9 @@ int main(int argc, char** argv) {
         step("menus and list picker", "screen", [&] { return bench_screen(o, tmp.path); });
         step("decoders and levmap", "decoders", [&] { return bench_decoders(o, tmp.path); });
         step("the window's present", "screen", [&] { return bench_window(o, tmp.path); });
+        step("wav2voc", "media", [&] { return bench_sound(o, tmp.path); });
+        step("gmdplay", "media", [&] { return bench_music(o, tmp.path); });
+        step("3D objects", "media", [&] { return bench_objects(o, tmp.path); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         return 1;
