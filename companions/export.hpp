@@ -54,8 +54,12 @@ class Textures {
         : program_(program), source_dir_(source_dir), out_dir_(out_dir), palette_(palette) {}
 
     // The material index for the texture, or -1; its size in width and height.
-    int material(model::Mesh& mesh, const std::string& bm, int* width = nullptr,
+    int material(model::Mesh& mesh, const std::string& name, int* width = nullptr,
                  int* height = nullptr) {
+        // Names that differ in case alone are one file, as DOS finds them.
+        std::string bm = name;
+        for (char& c : bm)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         auto it = known_.find(bm);
         if (it == known_.end()) it = known_.emplace(bm, load(mesh, bm)).first;
         if (width) *width = it->second.width;

@@ -139,6 +139,8 @@ void play(music::Synth& synth, double total_s) {
         if (keyboard::kbhit() && keyboard::getch() == 27) break;
         speaker::delay(kPollMs);
     }
+    // The device's own buffer still holds the last moment of the tune.
+    speaker::delay(kPollMs);
     speaker::stop_pcm();
     progress(total_s, total_s);
     std::printf("\n");

@@ -25,6 +25,13 @@ int clamp_to(float v, int size) {
     return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size - 1)));
 }
 
+// A texture coordinate in pixels as a pixel of a texture `size` pixels
+// across, the texture repeating; kept to an int's range first.
+int wrap_to(float v, int size) {
+    const int i = static_cast<int>(std::floor(std::clamp(v, -1e9f, 1e9f))) % size;
+    return i < 0 ? i + size : i;
+}
+
 // A line of colour between two points, only its pixels on the picture set.
 void line(const Screen& a, const Screen& b, std::uint8_t colour, int width, int height,
           std::vector<std::uint8_t>& pixels) {
@@ -198,10 +205,7 @@ void Scene::render(const View& view, int width, int height, std::vector<std::uin
                         (wa * t.uv[0][0] * a.w + wb * t.uv[1][0] * b.w + wc * t.uv[2][0] * c.w) / w;
                     const float v =
                         (wa * t.uv[0][1] * a.w + wb * t.uv[1][1] * b.w + wc * t.uv[2][1] * c.w) / w;
-                    int tx = static_cast<int>(std::floor(u)) % image->width;
-                    int ty = static_cast<int>(std::floor(v)) % image->height;
-                    if (tx < 0) tx += image->width;
-                    if (ty < 0) ty += image->height;
+                    int tx = wrap_to(u, image->width), ty = wrap_to(v, image->height);
                     colour = image->at(tx, ty);
                     pixels[row + static_cast<std::size_t>(x)] =
                         shade_[static_cast<std::size_t>(colour)][static_cast<std::size_t>(level)];
