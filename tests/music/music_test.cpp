@@ -5,8 +5,14 @@
 // beside FluidSynth's own render of the same tune.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/midi.hpp"
@@ -258,6 +264,43 @@ TEST(Gmdplay, OneNoteSoundsAnEmptyTuneIsSilentAndFluidsynthAgrees) {
         for (std::size_t i = 0; i < ours.samples.size(); ++i)
             off += std::abs(ours.samples[i] - theirs.samples[i]) > 2;
         EXPECT_EQ(off, 0);
+    }
+}
+
+// Played: the sound device is SDL's disk driver, which writes what it is
+// given into a file at the pace of a device; standard input stays open, as
+// a terminal's does.
+TEST(Gmdplay, PlaysThroughTheSoundDeviceWhatItRendersAndEscStops) {
+    if (!have_tools()) GTEST_SKIP() << "no python3, fluidsynth or TimGM6mb.sf2";
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "to the end");
+        test::TempDir dir;
+        test::write_bytes(dir / "TUNE.GMD", gmd_of(one_note_tune()));
+        ASSERT_EQ(tool("gmdplay", {"--wav", "r.wav", "TUNE.GMD"}, dir).exit_code, 0);
+        const Bytes wav = test::read_bytes(dir / "r.wav");
+        ASSERT_GT(wav.size(), 44u + 44100u * 4);
+        test::Started p = test::start(
+            {test::program("gmdplay").string(), "TUNE.GMD"},
+            {.cwd = dir.path(),
+             .env = {{"BRELK_AUDIO", std::nullopt},
+                     {"SDL_AUDIODRIVER", "disk"},
+                     {"SDL_DISKAUDIOFILE", (dir / "device.raw").string()},
+                     {"BRELK_KEYS", esc ? std::optional<std::string>("{Esc}") : std::nullopt},
+                     {"BRELK_KEYS_FILE", std::nullopt}}});
+        // Standard input is closed by finish only once the tune has ended.
+        for (int i = 0; i < 600 && !test::has_ended(p); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(test::finish(p, 1), 0);
+        const Bytes device = test::read_bytes(dir / "device.raw");
+        const Bytes samples(wav.begin() + 44, wav.end());
+        if (esc) {
+            // Stopped at the first look: well before the tune's end.
+            EXPECT_LT(device.size(), samples.size() / 4);
+            continue;
+        }
+        // The samples of the render, then the device's silence.
+        ASSERT_GE(device.size(), samples.size());
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), device.begin()));
     }
 }
 
