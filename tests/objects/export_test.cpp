@@ -328,6 +328,65 @@ TEST(Lev2obj, FloorsCeilingsAndVisibleWallPartsOfEachSectorWithYUp) {
     EXPECT_TRUE(test::fs::exists(dir / "SKY.png"));
 }
 
+// Newell's normal of a face: its direction by the right-hand rule.
+P3 normal(const ObjFace& f) {
+    P3 n{0, 0, 0};
+    for (std::size_t i = 0; i < f.corners.size(); ++i) {
+        const P3& a = f.corners[i];
+        const P3& b = f.corners[(i + 1) % f.corners.size()];
+        n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    return n;
+}
+
+TEST(Lev2obj, ASectorWithAHoleHasOneFloorAndWallsFacingIntoIt) {
+    // A 60 x 60 square with a 20 x 20 pillar in its middle: the outline's
+    // walls run one way, the pillar's the other.
+    std::string lev =
+        "LEV 2.1\nLEVELNAME RING\nTEXTURES 0\nNUMSECTORS 1\nSECTOR 0\n NAME ring\n"
+        " FLOOR ALTITUDE 0.00\n CEILING ALTITUDE -10.00\n VERTICES 8\n";
+    for (auto [x, z] : std::vector<std::pair<int, int>>{
+             {0, 0}, {60, 0}, {60, 60}, {0, 60}, {20, 20}, {20, 40}, {40, 40}, {40, 20}})
+        lev += "  X: " + std::to_string(x) + " Z: " + std::to_string(z) + "\n";
+    lev += " WALLS 8\n";
+    for (auto [l, r] : std::vector<std::pair<int, int>>{
+             {0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}})
+        lev += "  WALL LEFT: " + std::to_string(l) + " RIGHT: " + std::to_string(r) +
+               " MID: -1 0 0 0 TOP: -1 0 0 0 BOT: -1 0 0 0 SIGN: -1 0 0 ADJOIN: -1 MIRROR: -1\n";
+    test::TempDir dir;
+    test::write_file(dir / "RING.LEV", lev);
+    auto r = tool("lev2obj", {"RING.LEV", "ring.obj", "none.pal"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ObjFile obj = parse_obj(test::read_file(dir / "ring.obj"));
+    ASSERT_EQ(obj.faces.size(), 2u + 8u);
+    // The floor: one face through the outline's and the pillar's corners
+    // (two of them twice, the seam between them), facing up.
+    const ObjFace& floor = obj.faces[0];
+    EXPECT_EQ(floor.corners.size(), 10u);
+    for (auto [x, z] : std::vector<std::pair<int, int>>{{0, 0}, {60, 60}, {20, 20}, {40, 40}}) {
+        bool found = false;
+        for (const P3& c : floor.corners) found |= same(c, {double(x), 0, double(z)});
+        EXPECT_TRUE(found) << x << "," << z;
+    }
+    EXPECT_GT(normal(floor)[1], 0);
+    EXPECT_LT(normal(obj.faces[1])[1], 0);
+    // Each wall faces into the room: the outline's towards the middle, the
+    // pillar's away from it.
+    for (std::size_t i = 2; i < obj.faces.size(); ++i) {
+        const ObjFace& w = obj.faces[i];
+        P3 mid{0, 0, 0};
+        for (const P3& c : w.corners)
+            for (int k = 0; k < 3; ++k) mid[k] += c[k] / static_cast<double>(w.corners.size());
+        const bool pillar = mid[0] > 10 && mid[0] < 50 && mid[2] > 10 && mid[2] < 50;
+        const P3 n = normal(w);
+        const double towards_middle = (30 - mid[0]) * n[0] + (30 - mid[2]) * n[2];
+        EXPECT_GT(pillar ? -towards_middle : towards_middle, 0) << i;
+        for (const P3& c : w.corners) EXPECT_TRUE(c[1] == 0 || c[1] == 10);
+    }
+}
+
 TEST(Lev2obj, UsageMissingAndEmptyLevels) {
     test::TempDir dir;
     EXPECT_EQ(tool("lev2obj", {"a.lev"}, dir).exit_code, 10);
