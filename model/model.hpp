@@ -59,10 +59,6 @@ struct Model {
 // not have, a colour beyond 255, a number that is none or too large).
 std::string read_3do(Bytes file, Model& out);
 
-}  // namespace model
-
-namespace model {
-
 // A texture's first image: W x H palette indices stored as a BM stores them,
 // column by column from the left, each column bottom row first.
 struct Image {

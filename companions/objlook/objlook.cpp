@@ -26,6 +26,9 @@ constexpr double kDragTurn = 0.5;
 constexpr int kPollMs = 10;
 constexpr long kMaxObjectBytes = 16L << 20;
 constexpr std::size_t kTextSize = 100;
+// The game's objects hold some hundred polygons. Each may cover the whole
+// screen, so that their number bounds the time of a redraw.
+constexpr std::size_t kMaxPolygons = 32768;
 
 struct Viewer {
     const model::Model& model;
@@ -148,6 +151,10 @@ int objlook_main(int argc, const char* const* argv) {
     model::Model m;
     if (std::string why = model::read_3do(file.bytes, m); !why.empty())
         return viewer::report_damaged(file.name, "a 3D object", why);
+    if (m.polygon_count() > kMaxPolygons)
+        return viewer::report_damaged(file.name, "a 3D object OBJLOOK draws",
+                                      std::to_string(m.polygon_count()) + " polygons, more than " +
+                                          std::to_string(kMaxPolygons));
     file.bytes.clear();
     // The textures found: beside the object, else in BRELK's textures directory.
     std::vector<model::Image> images(m.textures.size());

@@ -189,18 +189,24 @@ TEST(Objlook, DamagedObjectsAreRefusedAtOnce) {
     std::string huge = cube();
     huge.replace(huge.find("VERTICES 8\r\n 0:"), 10, "VERTICES 2147483647");
     std::string huge_quads = cube() + "OBJECT \"X\"\r\nQUADS 99999999\r\n";
+    // More polygons than a redraw may take: 40000 triangles of three vertices.
+    std::string many = cube() +
+                       "OBJECT \"MANY\"\r\nVERTICES 3\r\n 0: 0 0 0\r\n 1: 1 0 0\r\n"
+                       " 2: 0 1 0\r\nTRIANGLES 40000\r\n";
+    for (int i = 0; i < 40000; ++i) many += " " + std::to_string(i) + ": 0 1 2 5 FLAT\r\n";
     const struct {
         const char* name;
         std::string file;
         const char* why;
     } cases[] = {{"bad vertex index", bad_index, "names vertex 9 of 8"},
                  {"huge vertex count", huge, "more than the file can hold"},
-                 {"huge quad count", huge_quads, "more than the file can hold"}};
+                 {"huge quad count", huge_quads, "more than the file can hold"},
+                 {"more polygons than drawn", many, "40006 polygons, more than 32768"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Seen s = look(c.file, "x");
         EXPECT_EQ(s.run.exit_code, 50) << s.run.out;
-        EXPECT_NE(s.run.out.find("is not a 3D object: "), std::string::npos) << s.run.out;
+        EXPECT_NE(s.run.out.find("CUBE.3DO is not a 3D object"), std::string::npos) << s.run.out;
         EXPECT_NE(s.run.out.find(c.why), std::string::npos) << s.run.out;
         EXPECT_TRUE(s.shots.empty());
     }
