@@ -59,6 +59,7 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"vocplay", "vocplay"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
+                                    {"palconv", "palconv"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
