@@ -2,7 +2,10 @@
 #include "convert/files.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+
+#include "companions/args.hpp"
 
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
@@ -77,6 +80,15 @@ std::string_view stem(std::string_view name) {
     return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+std::string with_extension(std::string_view name, std::string_view ext) {
+    std::string out(stem(name));
+    const bool lower =
+        std::any_of(out.begin(), out.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    out += '.';
+    for (char c : ext) out += lower ? c : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    return out;
+}
+
 bool has_extension(std::string_view name, std::string_view ext) {
     if (name.size() < ext.size()) return false;
     const std::string_view end = name.substr(name.size() - ext.size());
@@ -111,6 +123,17 @@ bool take_option(std::vector<std::string>& args, std::string_view name) {
     if (it == args.end()) return false;
     args.erase(it);
     return true;
+}
+
+bool arguments(const char* program, int argc, char** argv, std::vector<std::string>& args) {
+    if (companions::refuses_dash(program, argc, argv)) return false;
+    args.assign(argv + 1, argv + argc);
+    return true;
+}
+
+bool parse_int(std::string_view text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 }  // namespace convert

@@ -49,6 +49,9 @@ std::string join(std::string_view dir, std::string_view name);
 std::string_view base_name(std::string_view path);
 // The name without its extension ("WALL.BM" -> "WALL").
 std::string_view stem(std::string_view name);
+// The stem of name with the extension ext ("fme"), upper case when the stem
+// holds no lower-case letter ("TORCH.png" -> "TORCH.FME"), else lower.
+std::string with_extension(std::string_view name, std::string_view ext);
 // True when the name ends in ext (".png"), in any case.
 bool has_extension(std::string_view name, std::string_view ext);
 
@@ -62,7 +65,12 @@ int batch(const char* program, std::string_view in_dir, std::string_view out_dir
           const std::function<std::string(std::string_view)>& out_name,
           const std::function<int(const std::string&, const std::string&)>& convert);
 
-// True when argument `arg` is the option `name` (and then removed from args).
+// True when the option `name` is among args (and then removed from them).
 bool take_option(std::vector<std::string>& args, std::string_view name);
+// The arguments after the program's name; false (after the usage line)
+// when one is "-".
+bool arguments(const char* program, int argc, char** argv, std::vector<std::string>& args);
+// A decimal int, all of text; false otherwise.
+bool parse_int(std::string_view text, int& value);
 
 }  // namespace convert

@@ -83,7 +83,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std:
 
 // The text of the first tEXt chunk of a PNG file with that keyword, read
 // from the file's bytes with every length checked; false when there is
-// none, or it is longer than max_text bytes.
+// none. A text longer than max_text bytes is given cut to max_text + 1.
 bool png_text(std::span<const std::uint8_t> file, std::string_view keyword, std::string& text,
               std::size_t max_text = 1000);
 

@@ -2,6 +2,7 @@
 // tEXt chunks, checked by their lengths and checksums.
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "picture/picture.hpp"
@@ -81,8 +82,8 @@ bool png_text(std::span<const std::uint8_t> file, std::string_view keyword, std:
         if (nul == nullptr) continue;
         const std::size_t key = static_cast<const std::uint8_t*>(nul) - data;
         if (std::string_view(reinterpret_cast<const char*>(data), key) != keyword) continue;
-        if (length - key - 1 > max_text) return false;
-        text.assign(reinterpret_cast<const char*>(data) + key + 1, length - key - 1);
+        text.assign(reinterpret_cast<const char*>(data) + key + 1,
+                    std::min(length - key - 1, max_text + 1));
         return true;
     }
     return false;

@@ -60,6 +60,8 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
                                     {"palconv", "palconv"},
+                                    {"fmeout", "fmeout"},
+                                    {"fmein", "fmein"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
