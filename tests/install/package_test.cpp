@@ -86,6 +86,8 @@ TEST_F(Package, HoldsEveryProgramWithItsManualPageUnderUsr) {
     EXPECT_NE(fields.out.find("Package: brelk\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libsdl2-2.0-0"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libpng16-16"), std::string::npos) << fields.out;
+    // waxout's GIFs.
+    EXPECT_NE(fields.out.find("libgif7"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Recommends: dosbox\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Architecture: amd64\n"), std::string::npos) << fields.out;
 }

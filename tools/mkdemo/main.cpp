@@ -62,6 +62,8 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"palconv", "palconv"},
                                     {"fmeout", "fmeout"},
                                     {"fmein", "fmein"},
+                                    {"waxout", "waxout"},
+                                    {"waxin", "waxin"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
