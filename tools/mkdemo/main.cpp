@@ -64,6 +64,7 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"fmein", "fmein"},
                                     {"waxout", "waxout"},
                                     {"waxin", "waxin"},
+                                    {"bmin", "bmin"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
