@@ -65,6 +65,9 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"waxout", "waxout"},
                                     {"waxin", "waxin"},
                                     {"bmin", "bmin"},
+                                    {"cmplook", "cmplook"},
+                                    {"cmpmake", "cmpmake"},
+                                    {"cmpout", "cmpout"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
