@@ -54,6 +54,15 @@ TEST(ColourMaps, CmpmakeOfTheSamplePaletteLightsEachColourDownToTheDarkest) {
     const Bytes t = test::read_bytes(dir / "T.CMP");
     EXPECT_EQ(Bytes(t.begin(), t.begin() + 8192), Bytes(map.begin(), map.begin() + 8192));
     EXPECT_EQ(Bytes(t.begin() + 8192, t.end()), Bytes(old.begin() + 8192, old.end()));
+    // A directory of palettes, each with the template of its name where there is one.
+    test::fs::create_directory(dir / "pals");
+    test::fs::create_directory(dir / "old");
+    test::write_bytes(dir / "pals" / "P.PAL", pal);
+    test::write_bytes(dir / "pals" / "OLD.PAL", pal);
+    test::write_bytes(dir / "old" / "OLD.CMP", old);
+    ASSERT_EQ(run_in(dir, "cmpmake", {"--template", "old", "pals", "maps"}).exit_code, 0);
+    EXPECT_EQ(test::read_bytes(dir / "maps" / "P.CMP"), map);
+    EXPECT_EQ(test::read_bytes(dir / "maps" / "OLD.CMP"), t);
     test::write_bytes(dir / "SHORT.CMP", Bytes(8319, 0));
     r = run_in(dir, "cmpmake", {"--template", "SHORT.CMP", "p.pal", "S.CMP"});
     EXPECT_EQ(r.exit_code, 3);

@@ -158,4 +158,22 @@ g.save(d + "/grid.png")
               std::string::npos);
 }
 
+TEST(Palconv, ADirectoryOfPalettesConvertsEachAndGoesOnPastADamagedOne) {
+    test::TempDir dir;
+    test::fs::create_directory(dir / "in");
+    test::write_bytes(dir / "in" / "A.PAL", every_level());
+    test::write_file(dir / "in" / "b.gpl", "GIMP Palette\n1 2 3\n");
+    test::write_file(dir / "in" / "bad.gpl", "GIMP Palette\n1 2\n");
+    test::write_file(dir / "in" / "notes.txt", "no palette");
+    EXPECT_EQ(run_in(dir, "palconv", {"in", "out"}).exit_code, 1);  // no kind to write
+    const auto r = run_in(dir, "palconv", {"--to", "gpl", "in", "out"});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("bad.gpl"), std::string::npos) << r.err;
+    EXPECT_TRUE(test::fs::exists(dir / "out" / "A.gpl"));
+    EXPECT_TRUE(test::fs::exists(dir / "out" / "b.gpl"));
+    EXPECT_EQ(std::distance(test::fs::directory_iterator(dir / "out"), {}), 2);
+    ASSERT_EQ(run_in(dir, "palconv", {"--to", "pal", "out", "back"}).exit_code, 0);
+    EXPECT_EQ(test::read_bytes(dir / "back" / "A.pal"), every_level());
+}
+
 }  // namespace
