@@ -109,6 +109,11 @@ int batch(const char* program, std::string_view in_dir, std::string_view out_dir
         if (!std::any_of(extensions.begin(), extensions.end(),
                          [&](std::string_view e) { return has_extension(name, e); }))
             continue;
+        if (!is_plain_name(name)) {
+            fail(program, 0, dos::printable(name) + " has a name a batch does not take, skipped");
+            ++failed;
+            continue;
+        }
         if (convert(join(in_dir, name), join(out_dir, out_name(name))) != 0)
             ++failed;
         else
@@ -116,6 +121,13 @@ int batch(const char* program, std::string_view in_dir, std::string_view out_dir
     }
     std::printf("%s: %d converted, %d failed\n", program, done, failed);
     return failed ? EXIT_DAMAGED : 0;
+}
+
+bool is_plain_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+    });
 }
 
 bool take_option(std::vector<std::string>& args, std::string_view name) {

@@ -65,6 +65,11 @@ int batch(const char* program, std::string_view in_dir, std::string_view out_dir
           const std::function<std::string(std::string_view)>& out_name,
           const std::function<int(const std::string&, const std::string&)>& convert);
 
+// A name of a directory's listing that a batch reads and writes under: no
+// separator of either form, no drive colon, no control character, not "."
+// or "..". Others are reported by the batches and left alone.
+bool is_plain_name(std::string_view name);
+
 // True when the option `name` is among args (and then removed from them).
 bool take_option(std::vector<std::string>& args, std::string_view name);
 // The arguments after the program's name; false (after the usage line)

@@ -127,6 +127,7 @@ int batch(const std::string& in_dir, const texture::Palette& pal, const colour::
                              "cannot make the directory " + dos::printable(out_dir));
     // Each output with its pictures, in order of their names.
     std::map<std::string, std::vector<std::string>> outputs;
+    int done = 0, failed = 0;
     for (const std::string& name : dos::list_regular_files(in_dir)) {
         if (!convert::has_extension(name, ".png") && !convert::has_extension(name, ".bmp"))
             continue;
@@ -134,7 +135,6 @@ int batch(const std::string& in_dir, const texture::Palette& pal, const colour::
         const std::string base = stem.empty() ? std::string(convert::stem(name)) : stem;
         outputs[convert::with_extension(base + ".x", "bm")].push_back(convert::join(in_dir, name));
     }
-    int done = 0, failed = 0;
     for (const auto& [name, inputs] : outputs) {
         std::string templ;
         if (!templates.empty()) {

@@ -163,6 +163,12 @@ int main(int argc, char** argv) {
         const std::string sub = convert::join(args[0], name);
         const std::string text = convert::join(sub, "sprite.txt");
         if (!dos::is_directory(sub) || !dos::is_regular_file(text)) continue;
+        if (!convert::is_plain_name(name)) {
+            convert::fail(kProgram, 0,
+                          dos::printable(name) + " has a name a batch does not take, skipped");
+            ++failed;
+            continue;
+        }
         if (convert_one(text, pal, how,
                         convert::join(args[2], convert::with_extension(name, "wax"))) == 0)
             ++done;

@@ -167,8 +167,14 @@ TEST(Frames, DamagedInputsAreRefusedAndABatchGoesOn) {
     cut.resize(cut.size() - 1);
     test::write_bytes(dir / "in" / "CUT.FME", cut);
     test::write_file(dir / "in" / "notes.txt", "not a frame");
+    // A name that, read the DOS way, would write beside the output directory.
+    test::write_bytes(dir / "in" / "..\\EVIL.FME",
+                      test::fme(1, 2, 0, pictures_test::cell(5, 6, figure, true)));
     auto r = run_in(dir, "fmeout", {"in", "p.pal", "png"});
     EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("EVIL.FME has a name a batch does not take"), std::string::npos) << r.err;
+    EXPECT_FALSE(test::fs::exists(dir / "EVIL.PNG"));
+    EXPECT_FALSE(test::fs::exists(dir / "png" / "..\\EVIL.PNG"));
     EXPECT_NE(r.err.find("CUT.FME"), std::string::npos) << r.err;
     // The extension in the case of the name.
     EXPECT_TRUE(test::fs::exists(dir / "png" / "A.PNG"));
