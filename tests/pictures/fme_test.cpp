@@ -6,6 +6,7 @@
 #include "sprite/sprite.hpp"
 #include "tests/pictures/run.hpp"
 #include "tests/pictures/sprites.hpp"
+#include "tools/mkdemo/sprites.hpp"
 
 namespace {
 
@@ -51,6 +52,9 @@ TEST(Frames, OutAndBackGiveThePixelsInsertionAndFlipAndFmeinsOwnBytes) {
          test::fme(-2147483647 - 1, 2147483647, 1, pictures_test::cell(3, 3, tied, false))},
         // Plain with transparent pixels, the coding of other writers.
         {"other.fme", test::fme(0, 0, 0, pictures_test::cell(20, 20, figure, false))},
+        // The sample's.
+        {"torch.fme", mkdemo::torch_fme()},
+        {"key.fme", mkdemo::key_fme()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
