@@ -145,4 +145,16 @@ TEST(ColourMaps, CmplookShowsTheThirtyTwoRowsAndTellsTheSwatchUnderTheCursor) {
         << bad.out;
 }
 
+TEST(ColourMaps, TheSampleLinksEveryPictureConverterInBrelksDirectory) {
+    test::TempDir dir;
+    ASSERT_EQ(test::run({test::program("mkdemo").string(), (dir / "sample").string()}).exit_code, 0);
+    for (const char* name : {"palconv", "fmeout", "fmein", "waxout", "waxin", "bmin", "cmplook",
+                             "cmpmake", "cmpout"}) {
+        SCOPED_TRACE(name);
+        const test::fs::path link = dir / "sample" / "brelk" / name;
+        EXPECT_TRUE(test::fs::is_symlink(link));
+        EXPECT_EQ(test::fs::canonical(link), test::fs::canonical(test::program(name)));
+    }
+}
+
 }  // namespace
