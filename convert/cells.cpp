@@ -61,6 +61,7 @@ std::string cell_from_picture(std::span<const std::uint8_t> file, const texture:
     out = CellPicture{};
     picture::Picture p;
     if (std::string why = picture::decode(file, p); !why.empty()) return why;
+    if (p.width <= 0 || p.height <= 0) return "has no pixels: a cell holds at least one";
     if (static_cast<long long>(p.width) * p.height > sprite::kMaxCellPixels)
         return picture::reason("is %lld x %lld, more than the 4194304 pixels of a cell", p.width,
                                p.height);
