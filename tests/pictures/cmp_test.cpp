@@ -147,7 +147,8 @@ TEST(ColourMaps, CmplookShowsTheThirtyTwoRowsAndTellsTheSwatchUnderTheCursor) {
 
 TEST(ColourMaps, TheSampleLinksEveryPictureConverterInBrelksDirectory) {
     test::TempDir dir;
-    ASSERT_EQ(test::run({test::program("mkdemo").string(), (dir / "sample").string()}).exit_code, 0);
+    ASSERT_EQ(test::run({test::program("mkdemo").string(), (dir / "sample").string()}).exit_code,
+              0);
     for (const char* name : {"palconv", "fmeout", "fmein", "waxout", "waxin", "bmin", "cmplook",
                              "cmpmake", "cmpout"}) {
         SCOPED_TRACE(name);

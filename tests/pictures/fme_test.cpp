@@ -202,4 +202,29 @@ TEST(Frames, DamagedInputsAreRefusedAndABatchGoesOn) {
     EXPECT_EQ(run_in(dir, "fmeout", {"missing.fme", "p.pal", "x.png"}).exit_code, 2);
 }
 
+TEST(Frames, DitheredFramesKeepIndexZeroForTheClearPixelsAlone) {
+    test::TempDir dir;
+    test::write_bytes(dir / "p.pal", palette());
+    // Pillow: a dark RGBA ramp whose every fourth column is clear.
+    const auto made = pictures_test::python(R"(
+import sys
+from PIL import Image
+im = Image.new("RGBA", (32, 24))
+im.putdata([(x * 3, y * 2, x + y, 0 if x % 4 == 1 else 255) for y in range(24) for x in range(32)])
+im.save(sys.argv[1] + "/ramp.png")
+)",
+                                            {dir.path().string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    ASSERT_EQ(run_in(dir, "fmein", {"--dither", "ramp.png", "p.pal", "D.FME"}).exit_code, 0);
+    ASSERT_EQ(run_in(dir, "fmein", {"ramp.png", "p.pal", "N.FME"}).exit_code, 0);
+    const sprite::Fme d = read(dir / "D.FME"), n = read(dir / "N.FME");
+    int differ = 0;
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 24; ++y) {
+            EXPECT_EQ(d.cell.at(x, y) == 0, x % 4 == 1) << x << "," << y;
+            differ += d.cell.at(x, y) != n.cell.at(x, y);
+        }
+    EXPECT_GT(differ, 0);
+}
+
 }  // namespace
