@@ -1,8 +1,9 @@
 // waxin [--dither] DIR/sprite.txt PALETTE.PAL SPRITE.WAX: a WAX sprite from
 // its description (convert/sprite_text.hpp) and the pictures it names in
 // its directory, each matched as fmein matches one; identical cells,
-// frames and sequences are stored once. A directory for the description
-// converts each of its subdirectories holding a sprite.txt into OUT/NAME.wax.
+// frames and sequences are stored once. A directory holding a sprite.txt
+// stands for it; another directory converts each of its subdirectories
+// holding a sprite.txt into OUT/NAME.wax.
 // Exit codes: 0 done, 1 usage, 2 an input cannot be read, 3 a damaged
 // description or picture (nothing written; in a batch, any sprite failed),
 // 4 cannot write.
@@ -154,6 +155,9 @@ int main(int argc, char** argv) {
     texture::Palette pal;
     if (!convert::read_palette(kProgram, args[1], pal)) return convert::EXIT_UNREADABLE;
     if (!dos::is_directory(args[0])) return convert_one(args[0], pal, how, args[2]);
+    // A sprite's own directory stands for its sprite.txt.
+    if (const std::string text = convert::join(args[0], "sprite.txt"); dos::is_regular_file(text))
+        return convert_one(text, pal, how, args[2]);
     // A directory of sprites, one subdirectory each.
     if (!dos::make_directory(args[2]))
         return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,

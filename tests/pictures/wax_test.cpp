@@ -274,6 +274,10 @@ TEST(Sprites, DirectoriesOfSpritesBothWays) {
     r = run_in(dir, "waxin", {"out", "p.pal", "back"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     expect_same_drawing(fixture(), test::read_bytes(dir / "back" / "GUARD.WAX"));
+    // A sprite's own directory stands for its sprite.txt.
+    r = run_in(dir, "waxin", {"out/GUARD", "p.pal", "ONE.WAX"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test::read_bytes(dir / "ONE.WAX"), test::read_bytes(dir / "back" / "GUARD.WAX"));
 }
 
 }  // namespace
