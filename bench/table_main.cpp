@@ -4,7 +4,7 @@
 // the same job at its fastest: /bin/true, cp, a C extractor, tar) and
 // against peers (Pillow, ImageMagick), runs of all sides in alternating
 // rounds; each figure is the median of the ratios of runs of one round.
-// --only runs one group: start, textures, pullfile, extraction (with the
+// --only runs one group: start, textures, pictures, pullfile, extraction (with the
 // archive rows at 64000 entries), screen (with the window on an X server of
 // its own), decoders (with levmap's redraw), media (sounds, music and 3D
 // objects). --sizes sets the entry counts of
@@ -427,6 +427,118 @@ std::vector<Row> bench_textures(const Options& o, const fs::path& tmp) {
     photo(1024, 1024, "photo1024", "RGB");
     photo(2048, 2048, "photo2048", "RGBA");
     photo(4096, 4096, "photo4096", "RGBA");
+    return rows;
+}
+
+// ---- The picture converters ------------------------------------------------------
+
+// Pictures for the converters, written by Pillow outside the timing: a 256 x
+// 256 RGBA PNG with clear and soft parts, and the 1024 cells (40 x 56 RGBA)
+// of a sprite of 32 actions, 8 views of 4 frames each (views 8 to 31 the
+// same as view v mod 8), with its sprite.txt.
+const char kConverterPictures[] =
+    "import sys\n"
+    "from PIL import Image\n"
+    "im = Image.open('photo256.bmp').convert('RGBA').crop((0, 0, 256, 256))\n"
+    "im.putalpha(Image.linear_gradient('L').rotate(90))\n"
+    "im.save('rgba256.png')\n"
+    "src = Image.open('photo256.bmp').convert('RGBA')\n"
+    "lines = ['WAX 0x00100100 65536 65536 0']\n"
+    "for a in range(32):\n"
+    "    lines.append('ACTION %d 100 200 8' % a)\n"
+    "    for v in range(32):\n"
+    "        if v >= 8:\n"
+    "            lines.append(' VIEW %d SAME %d' % (v, v % 8))\n"
+    "            continue\n"
+    "        lines.append(' VIEW %d' % v)\n"
+    "        for f in range(4):\n"
+    "            n = (a * 8 + v) * 4 + f\n"
+    "            x, y = n * 7 % 216, n * 13 % 456\n"
+    "            cell = src.crop((x, y, x + 40, y + 56))\n"
+    "            cell.putalpha(Image.new('L', (40, 56), 255 if f % 2 else 100).resize((40, 56)))\n"
+    "            name = 'c%04d.png' % n\n"
+    "            cell.save('sprite/' + name)\n"
+    "            lines.append('  FRAME %s -20 -56 %d' % (name, f % 2))\n"
+    "open('sprite/sprite.txt', 'w').write('\\n'.join(lines) + '\\n')\n";
+
+// Pillow's Floyd-Steinberg quantize onto the game palette timed inside one
+// process, as kPillowInProcess times its plain one.
+const char kPillowDitherInProcess[] =
+    "import sys, time\n"
+    "from PIL import Image\n"
+    "pal = open(sys.argv[2], 'rb').read()\n"
+    "p = Image.new('P', (1, 1))\n"
+    "p.putpalette([c * 4 for c in pal])\n"
+    "def once():\n"
+    "    Image.open(sys.argv[1]).convert('RGB').quantize(palette=p, "
+    "dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[3])\n"
+    "once()\n"
+    "for _ in range(int(sys.argv[4])):\n"
+    "    t = time.perf_counter()\n"
+    "    once()\n"
+    "    print(time.perf_counter() - t)\n";
+
+std::vector<Row> bench_pictures(const Options& o, const fs::path& tmp) {
+    fs::path dir = tmp / "pictures";
+    fs::create_directories(dir / "sprite");
+    write_text(dir / "BRELK.INI", "[TEXOUT-RGB]\r\nR=1\r\nG=1\r\nB=1\r\n");
+    write_file(dir / "game.pal", make_palette(3));
+    write_photo_bmp(dir / "photo256.bmp", 256, 512, 8);
+    write_text(dir / "pictures.py", kConverterPictures);
+    write_text(dir / "dither_in.py", kPillowDitherInProcess);
+    if (run(side({"/usr/bin/python3", "pictures.py"}, dir).spawn).status != 0)
+        throw std::runtime_error("Pillow cannot write the pictures");
+    const std::string bin = (o.build / "bin").string();
+    if (run(side({bin + "/waxin", "sprite/sprite.txt", "game.pal", "sprite.wax"}, dir).spawn)
+            .status != 0)
+        throw std::runtime_error("waxin cannot build the sprite");
+    auto removing = [&](Side s, const char* output) {
+        s.prepare = [dir, output] { remove_path(dir / output); };
+        return s;
+    };
+    Side fmein =
+        removing(side({bin + "/fmein", "rgba256.png", "game.pal", "out.fme"}, dir), "out.fme");
+    Side texin =
+        removing(side({bin + "/texin", "rgba256.png", "game.pal", "out.bm"}, dir), "out.bm");
+    Side waxout = removing(side({bin + "/waxout", "sprite.wax", "game.pal", "out"}, dir), "out");
+    Side wax_cp = removing(side({"/usr/bin/cp", "sprite.wax", "copy.wax"}, dir), "copy.wax");
+    Side waxin =
+        removing(side({bin + "/waxin", "sprite/sprite.txt", "game.pal", "in.wax"}, dir), "in.wax");
+    Side dir_cp = removing(side({"/usr/bin/cp", "-r", "sprite", "copy"}, dir), "copy");
+    Side palconv = removing(side({bin + "/palconv", "game.pal", "game.gpl"}, dir), "game.gpl");
+    Side pal_cp = removing(side({"/usr/bin/cp", "game.pal", "copy.pal"}, dir), "copy.pal");
+    Side bmin =
+        removing(side({bin + "/bmin", "photo256.bmp", "game.pal", "near.bm"}, dir), "near.bm");
+    Side dither =
+        removing(side({bin + "/bmin", "--dither", "photo256.bmp", "game.pal", "dither.bm"}, dir),
+                 "dither.bm");
+    auto r = rounds(o.runs, {&fmein, &texin, &waxout, &wax_cp, &waxin, &dir_cp, &palconv, &pal_cp,
+                             &bmin, &dither});
+    std::error_code ec;
+    if (!fs::exists(dir / "out" / "sprite.txt", ec) ||
+        fs::file_size(dir / "dither.bm", ec) != 32 + 256 * 512)
+        throw std::runtime_error("waxout or bmin wrote no whole output");
+    std::vector<Row> rows;
+    rows.push_back(ratio_row("fmein 256 x 256 RGBA PNG / TEXIN of it", r[0], r[1], 1.2));
+    rows.push_back(printed_row("waxout 32-action sprite / cp of the WAX", r[2], r[3]));
+    rows.push_back(printed_row("waxin 32-action sprite / cp -r of its pictures", r[4], r[5]));
+    rows.push_back(printed_row("palconv PAL to GIMP / cp of the PAL", r[6], r[7]));
+    rows.push_back(ratio_row("bmin --dither 256 x 512 photograph / bmin", r[9], r[8], 4));
+    Side pil = side({"/usr/bin/python3", "dither_in.py", "photo256.bmp", "game.pal", "pil.bmp",
+                     std::to_string(o.runs)},
+                    dir);
+    pil.spawn.out = (dir / "pil.times").string();
+    const Outcome p = run(pil.spawn);
+    Series inside;
+    std::ifstream in(dir / "pil.times");
+    for (double t; in >> t;) inside.seconds.push_back(t);
+    if (p.status != 0 || static_cast<int>(inside.seconds.size()) != o.runs)
+        throw std::runtime_error("Pillow's in-process dithered quantize failed");
+    inside.peak_kib = p.peak_kib;
+    rows.push_back(
+        printed_row("bmin --dither 256 x 512 photograph / Pillow FLOYDSTEINBERG "
+                    "in-process",
+                    r[9], inside));
     return rows;
 }
 
@@ -1056,6 +1168,7 @@ int main(int argc, char** argv) {
         };
         step("start-up", "start", [&] { return bench_start(o, tmp.path); });
         step("textures", "textures", [&] { return bench_textures(o, tmp.path); });
+        step("picture converters", "pictures", [&] { return bench_pictures(o, tmp.path); });
         step("pullfile", "pullfile", [&] { return bench_pullfile(o, tmp.path); });
         // The archive rows work on the tree of 64000 entries (or the largest below it).
         int archive_size = 0;

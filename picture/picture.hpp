@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace picture {
@@ -72,6 +73,19 @@ std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& ou
 // refuses (a side of 0, for one).
 std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> rows,
                                      std::span<const std::uint8_t, 768> rgb);
+
+// encode_png's picture with chunks added: a tRNS chunk making entry 0
+// transparent (when transparent_zero), and a tEXt chunk of keyword and text
+// (when the keyword is not empty; Latin-1, at most 79 and 1000 bytes).
+std::vector<std::uint8_t> encode_png(int width, int height, std::span<const std::uint8_t> rows,
+                                     std::span<const std::uint8_t, 768> rgb, bool transparent_zero,
+                                     std::string_view keyword, std::string_view text);
+
+// The text of the first tEXt chunk of a PNG file with that keyword, read
+// from the file's bytes with every length checked; false when there is
+// none. A text longer than max_text bytes is given cut to max_text + 1.
+bool png_text(std::span<const std::uint8_t> file, std::string_view keyword, std::string& text,
+              std::size_t max_text = 1000);
 
 // "is W x H, ..." when the size is beyond the limits above, else empty.
 std::string check_size(long long width, long long height);

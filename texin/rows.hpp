@@ -9,12 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include "colour/match.hpp"
 #include "picture/picture.hpp"
-#include "texin/match.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
 
 namespace texin {
+
+using colour::ColorMap;
+using colour::ColourMatcher;
+using colour::Weights;
 
 // Fills the BM's columns from the picture's rows first to last - 1,
 // strip by strip: match_row(row, out) gives the entries of a row of the

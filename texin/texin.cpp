@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "colour/convert.hpp"
+#include "colour/match.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "texin/load.hpp"
-#include "texin/match.hpp"
 #include "texin/rows.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
@@ -24,14 +25,6 @@ namespace {
 // Each name goes into a 127-byte buffer: longer names are cut to 126.
 constexpr std::size_t NAME_CAPACITY = 126;
 constexpr const char* INI_FILE = "BRELK.INI";
-
-Weights read_weights() {
-    Weights w;
-    w.red = static_cast<std::int16_t>(ReadIniInt("TEXOUT-RGB", "R", 1, INI_FILE));
-    w.green = static_cast<std::int16_t>(ReadIniInt("TEXOUT-RGB", "G", 1, INI_FILE));
-    w.blue = static_cast<std::int16_t>(ReadIniInt("TEXOUT-RGB", "B", 1, INI_FILE));
-    return w;
-}
 
 bool write_bm(const std::string& name, const texture::BM_HEADER& header,
               const std::uint8_t* pixels) {
@@ -49,7 +42,7 @@ bool write_bm(const std::string& name, const texture::BM_HEADER& header,
 void indexed_to_bm(const picture::Picture& p, const texture::Palette& pal, const Weights& weights,
                    std::uint8_t* bm) {
     const std::size_t width = static_cast<std::size_t>(p.width);
-    ColorMap map = match_colours(convert_colour_table(p.colours), pal, weights);
+    ColorMap map = colour::match_colours(colour::convert_colour_table(p.colours), pal, weights);
     for (int i = 0; i < texture::PAL_ENTRIES; ++i)
         if (p.alpha[i] < 128) map[i] = 0;
     std::vector<std::uint8_t> strip = strip_for(p);
@@ -85,7 +78,7 @@ int texin_main(int argc, const char* const* argv) {
         std::printf("Please restore and reconfigure it.\n\n");
         return EXIT_NO_INI;
     }
-    const Weights weights = read_weights();
+    const Weights weights = colour::read_weights(INI_FILE);
 
     // A name longer than its buffer is refused: cut, it would name another file.
     for (int i = 1; i <= 3; ++i)

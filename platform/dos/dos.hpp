@@ -43,6 +43,9 @@ bool is_null_device(std::string_view path);
 bool is_regular_file(std::string_view path);
 // True when the path names an existing directory.
 bool is_directory(std::string_view path);
+// Makes the directory the path names (its parent must exist); true when it
+// was made or was a directory already.
+bool make_directory(std::string_view path);
 // The entries of a directory (without "." and ".."), sorted by their bytes;
 // empty when it is no directory.
 std::vector<std::string> list_dir(std::string_view path);

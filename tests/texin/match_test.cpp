@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "colour/match.hpp"
 #include "tests/support/gobfile.hpp"
-#include "texin/match.hpp"
 
 namespace {
 
-using texin::ColorMap;
-using texin::Weights;
+using colour::ColorMap;
+using colour::Weights;
 using texture::PAL_ENTRY;
 using texture::Palette;
 
@@ -23,7 +23,7 @@ TEST(ColourTable, ComponentsAreDividedByFour) {
     std::copy(std::begin(white), std::end(white), table.begin());
     std::copy(std::begin(dark), std::end(dark), table.begin() + 4);
     std::copy(std::begin(mixed), std::end(mixed), table.begin() + 8);
-    const Palette c = texin::convert_colour_table(table);
+    const Palette c = colour::convert_colour_table(table);
     EXPECT_EQ((std::array{c[0].red, c[0].green, c[0].blue}),
               (std::array<std::uint8_t, 3>{63, 63, 63}));
     EXPECT_EQ((std::array{c[1].red, c[1].green, c[1].blue}),
@@ -43,7 +43,7 @@ TEST(ColourMatching, NearestEntryAndTheTieRules) {
     bmp[7] = {32, 32, 32};
     bmp[3] = {32, 32, 32};
     bmp[20] = {60, 60, 61};
-    const ColorMap map = texin::match_colours(bmp, pal, Weights{});
+    const ColorMap map = colour::match_colours(bmp, pal, Weights{});
     EXPECT_EQ(map[5], 3);  // a tie between 3 and 7: the lower index
     EXPECT_EQ(map[7], 7);  // its own index wins the tie
     EXPECT_EQ(map[3], 3);
@@ -59,7 +59,7 @@ TEST(ColourMatching, WeightsOfZeroMapEveryIndexToItself) {
         pal[i] = {static_cast<std::uint8_t>(i % 64), 0, 0};
         bmp[i] = {static_cast<std::uint8_t>(63 - i % 64), 5, 60};
     }
-    const ColorMap map = texin::match_colours(bmp, pal, Weights{0, 0, 0});
+    const ColorMap map = colour::match_colours(bmp, pal, Weights{0, 0, 0});
     for (int i = 0; i < 256; ++i) ASSERT_EQ(map[i], i);
 }
 
@@ -70,8 +70,8 @@ TEST(ColourMatching, DistancesDoNotOverflow) {
     pal[5] = {255, 255, 0};
     const Palette bmp = filled({0, 0, 0});
     const Weights heavy{32767, 32767, 1};
-    EXPECT_EQ(texin::colour_distance(bmp[5], pal[5], heavy), 2LL * 32767 * 255 * 255);
-    const ColorMap map = texin::match_colours(bmp, pal, heavy);
+    EXPECT_EQ(colour::colour_distance(bmp[5], pal[5], heavy), 2LL * 32767 * 255 * 255);
+    const ColorMap map = colour::match_colours(bmp, pal, heavy);
     EXPECT_EQ(map[5], 0);
     EXPECT_EQ(map[6], 6);
 }
@@ -79,7 +79,7 @@ TEST(ColourMatching, DistancesDoNotOverflow) {
 TEST(ColourMatching, NoDistanceBelowTheStartKeepsZero) {
     const Palette pal = filled({255, 255, 255});
     const Palette bmp = filled({0, 0, 0});
-    const ColorMap map = texin::match_colours(bmp, pal, Weights{10000, 10000, 10000});
+    const ColorMap map = colour::match_colours(bmp, pal, Weights{10000, 10000, 10000});
     EXPECT_EQ(map[17], 0);
     EXPECT_EQ(map[200], 0);
 }
@@ -88,7 +88,7 @@ TEST(ColourMatching, NegativeWeightsFavourTheFarthest) {
     Palette pal = filled({10, 10, 10});
     pal[4] = {63, 10, 10};
     const Palette bmp = filled({10, 10, 10});
-    const ColorMap map = texin::match_colours(bmp, pal, Weights{-1, 1, 1});
+    const ColorMap map = colour::match_colours(bmp, pal, Weights{-1, 1, 1});
     EXPECT_EQ(map[0], 4);
     EXPECT_EQ(map[4], 4);
 }
@@ -140,7 +140,7 @@ TEST(ColourMatcher, EveryColourGoesToTheFirstNearestEntry) {
     for (int v = 0; v < 64; v += 4) ends.insert(ends.end(), {v, v + 1, v + 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        texin::ColourMatcher m(c.pal, c.w);
+        colour::ColourMatcher m(c.pal, c.w);
         int wrong = 0;
         for (int r : ends)
             for (int g : ends)
@@ -160,7 +160,7 @@ TEST(ColourMatcher, EveryColourGoesToTheFirstNearestEntry) {
 TEST(ColourMatcher, AlphaBelowHalfGivesIndexZero) {
     Palette pal = filled({63, 63, 63});
     pal[0] = {0, 0, 0};
-    texin::ColourMatcher m(pal, Weights{});
+    colour::ColourMatcher m(pal, Weights{});
     EXPECT_EQ(m.match(252, 252, 252, 127), 0);
     EXPECT_EQ(m.match(252, 252, 252, 128), 1);
     EXPECT_EQ(m.match(252, 252, 252, 0), 0);

@@ -8,9 +8,9 @@
 
 namespace {
 
-using texin::ColourMatcher;
+using colour::ColourMatcher;
+using colour::Weights;
 using texin::RowMatching;
-using texin::Weights;
 
 TEST(RowMatching, OneThreadOrTwoGiveEachPixelItsEntryColumnByColumn) {
     texture::Palette pal;

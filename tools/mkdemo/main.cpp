@@ -66,6 +66,15 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"objlook", "objlook"},
                                     {"frmlook", "frmlook"},
                                     {"sprlook", "sprlook"},
+                                    {"palconv", "palconv"},
+                                    {"fmeout", "fmeout"},
+                                    {"fmein", "fmein"},
+                                    {"waxout", "waxout"},
+                                    {"waxin", "waxin"},
+                                    {"bmin", "bmin"},
+                                    {"cmplook", "cmplook"},
+                                    {"cmpmake", "cmpmake"},
+                                    {"cmpout", "cmpout"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};

@@ -1,5 +1,5 @@
 // The weighted nearest-colour search of TEXIN.
-#include "texin/match.hpp"
+#include "colour/match.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-namespace texin {
+namespace colour {
 
 texture::Palette convert_colour_table(const std::array<std::uint8_t, 1024>& colours) {
     texture::Palette out;
@@ -276,4 +276,4 @@ void ColourMatcher::match_row(const std::uint8_t* pixels, int bytes, int n, std:
         match_pixels<4>(pixels, n, out);
 }
 
-}  // namespace texin
+}  // namespace colour

@@ -14,7 +14,7 @@
 
 #include "texture/pal.hpp"
 
-namespace texin {
+namespace colour {
 
 struct Weights {
     std::int16_t red = 1;
@@ -92,4 +92,4 @@ class ColourMatcher {
     std::vector<std::uint8_t> ready_;
 };
 
-}  // namespace texin
+}  // namespace colour

@@ -1,0 +1,54 @@
+// fmeout FRAME.FME PALETTE.PAL OUT.png: a sprite frame's cell as an 8-bit
+// palette PNG, index 0 transparent, the insertion point and flip in its
+// `brelk-insert` chunk. A directory for FRAME converts each .fme file in it
+// into the directory OUT, NAME.fme to NAME.png.
+// Exit codes: 0 done, 1 usage, 2 an input cannot be read, 3 a damaged frame
+// (nothing written; in a batch, any file failed), 4 cannot write.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert/cells.hpp"
+#include "convert/files.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
+
+namespace {
+
+constexpr const char* kProgram = "fmeout";
+
+int convert_one(const std::string& in, const texture::Palette& pal, const std::string& out) {
+    std::vector<std::uint8_t> bytes;
+    if (!convert::read_input(kProgram, in, bytes)) return convert::EXIT_UNREADABLE;
+    sprite::Fme fme;
+    if (std::string why = sprite::read_fme(bytes, fme); !why.empty())
+        return convert::fail(kProgram, convert::EXIT_DAMAGED,
+                             dos::printable(in) + " is not a frame: " + why + ", nothing written");
+    const std::vector<std::uint8_t> png = convert::cell_png(fme.cell, fme.frame, pal);
+    if (png.empty() || !convert::write_output(out, png))
+        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
+                             "cannot write " + dos::printable(out));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    if (!convert::arguments(kProgram, argc, argv, args) || args.size() != 3) {
+        std::fprintf(stderr,
+                     "Usage is fmeout frame.fme palette.pal out.png\n"
+                     "         fmeout framedir palette.pal outdir\n");
+        return convert::EXIT_USAGE;
+    }
+    texture::Palette pal;
+    if (!convert::read_palette(kProgram, args[1], pal)) return convert::EXIT_UNREADABLE;
+    if (dos::is_directory(args[0]))
+        return convert::batch(
+            kProgram, args[0], args[2], {".fme"},
+            [](std::string_view name) { return convert::with_extension(name, "png"); },
+            [&](const std::string& in, const std::string& out) {
+                return convert_one(in, pal, out);
+            });
+    return convert_one(args[0], pal, args[2]);
+}
