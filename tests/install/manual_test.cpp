@@ -109,6 +109,24 @@ TEST(Manual, EveryPageRendersWithEverySectionAndSafeExamples) {
     }
 }
 
+// SEE ALSO of every page names every other program of the suite, so a
+// reader of any page finds the rest.
+TEST(Manual, EveryPageSeesAlsoEveryOtherProgram) {
+    for (const fs::path& page : pages()) {
+        SCOPED_TRACE(page.filename().string());
+        const std::string source = test::read_file(page);
+        const std::size_t at = source.find(".SH SEE ALSO\n");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = source.find("\n.SH ", at + 1);
+        const std::string see_also = source.substr(at, end == std::string::npos ? end : end - at);
+        for (const fs::path& other : pages()) {
+            if (other == page) continue;
+            EXPECT_NE(see_also.find("\\fB" + other.stem().string() + "\\fR(1)"), std::string::npos)
+                << other.stem();
+        }
+    }
+}
+
 TEST(Manual, ReadmeLinksEveryPageAndItsCommandsAreSafeInBash) {
     const std::string readme = test::read_file(fs::path(BRELK_SOURCE_DIR) / "README.md");
     for (const fs::path& page : pages())
