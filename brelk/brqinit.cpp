@@ -2,12 +2,7 @@
 // line, the settings read from BRELK.INI and the four archives' locations.
 #include "brelk/brqinit.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +11,7 @@
 #include "brelk/command.hpp"
 #include "brelk/frame.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/lock.hpp"
 #include "platform/dos/system.hpp"
 #include "platform/exit/exit.hpp"
 #include "toolkit/toolkit.hpp"
@@ -57,14 +53,11 @@ constexpr const char* kLock = "brelk.run";
 constexpr const char* kLockText = "BRELK is already RUNNING!";
 constexpr int kModeAbsent = 30000;
 
-// The lock file this run made: its host path (taken when it was made, so that
-// a cleanup run while another directory is current removes the right one),
-// the process that made it and the file's identity. Only that process removes
-// it, and only while the name still stands for the file it made.
-std::string g_lock_path;
-pid_t g_lock_owner = 0;
-dev_t g_lock_dev = 0;
-ino_t g_lock_ino = 0;
+// The lock file this run made, by its host path (taken when it was made, so
+// that a cleanup run while another directory is current removes the right
+// one). Only the process that made it removes it, and only while the name
+// still stands for the file it made.
+dos::LockFile g_lock;
 
 // The host path of the current directory.
 std::string host_cwd() {
@@ -77,12 +70,7 @@ std::string without_trailing_separator(std::string s) {
 }
 
 void remove_lock_cleanup() {
-    if (g_lock_path.empty() || ::getpid() != g_lock_owner) return;
-    struct stat st;
-    if (::lstat(g_lock_path.c_str(), &st) == 0 && st.st_dev == g_lock_dev &&
-        st.st_ino == g_lock_ino)
-        ::unlink(g_lock_path.c_str());
-    g_lock_path.clear();
+    dos::remove_lock_file(g_lock);
 }
 
 // Ends start-up with code; the registered cleanup deletes the lock file.
@@ -102,20 +90,10 @@ int create_lock() {
     // the name counts as a lock and is not followed.
     if (fexists(kLock)) return 0;
     std::string path = (std::filesystem::path(host_cwd()) / kLock).lexically_normal().string();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? 0 : 1;  // a lock that cannot be made does not stop BRELK
-    struct stat st;
-    bool known = ::fstat(fd, &st) == 0;
-    // The text is for a user who finds the file; a short write changes nothing.
-    ssize_t written = ::write(fd, kLockText, std::strlen(kLockText));
-    (void)written;
-    ::close(fd);
-    if (!known) return 1;
-    g_lock_path = path;
-    g_lock_owner = ::getpid();
-    g_lock_dev = st.st_dev;
-    g_lock_ino = st.st_ino;
-    platform::at_clean_exit(remove_lock_cleanup);
+    int made = dos::make_lock_file(path, kLockText, g_lock);
+    if (made == 0) return 0;
+    // A lock that cannot be made does not stop BRELK.
+    if (!g_lock.host.empty()) platform::at_clean_exit(remove_lock_cleanup);
     return 1;
 }
 

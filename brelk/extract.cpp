@@ -15,24 +15,11 @@
 
 namespace {
 
-constexpr std::int32_t kBlock = 32768;  // bytes moved per read and write
-
-enum class Copy { done, short_archive, short_output };
-
-// Copies the entry's data into out, in blocks of kBlock bytes.
-Copy copy_data(int in, int out, const dark::GOB_INDEX_ENTRY& e, char* buffer) {
-    dark::seek_object(in, e.IX);
-    std::int32_t left = e.LEN;
-    while (left >= kBlock) {
-        if (dark::get_object(in, buffer, kBlock) != kBlock) return Copy::short_archive;
-        if (dos::write(out, buffer, kBlock) != kBlock) return Copy::short_output;
-        left -= kBlock;
-    }
-    if (dark::get_object(in, buffer, left) != left) return Copy::short_archive;
-    if (dos::write(out, buffer, static_cast<unsigned long>(left)) != left)
-        return Copy::short_output;
-    return Copy::done;
-}
+// BRELK's extraction moves an entry in blocks of 32768 bytes, one read and
+// one write a block, through one zero-filled buffer allocated for each
+// extraction and freed at its end: fixed behaviour, so no kernel copy here
+// (pullfile's copy_entry lets the kernel copy where it can).
+constexpr std::int32_t kBlock = 32768;
 
 }  // namespace
 
@@ -86,23 +73,24 @@ int extract_a_file(const char* gob, const char* name) {
     // An entry whose data lie outside the archive is refused before the
     // user's file of that name is touched; the new file replaces the old one
     // only when it was written whole.
-    Copy result = Copy::short_archive;
+    using dark::PieceCopy;
+    PieceCopy result = PieceCopy::short_archive;
     if (dark::data_in_file(entry, dir.file_size)) {
-        result = Copy::short_output;
+        result = PieceCopy::short_output;
         int out = dos::open(out_name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY, 0666);
         if (out >= 0) {
-            result = copy_data(in, out, entry, buffer.get());
-            if (result != Copy::done)
+            result = dark::copy_pieces(in, entry.IX, entry.LEN, out, buffer.get(), kBlock);
+            if (result != PieceCopy::done)
                 dos::discard(out);
             else if (dos::close(out) != 0)
-                result = Copy::short_output;
+                result = PieceCopy::short_output;
         }
     }
     buffer.reset();
     dos::close(in);
 
-    if (result == Copy::done) return 0;
-    if (result == Copy::short_output)
+    if (result == PieceCopy::done) return 0;
+    if (result == PieceCopy::short_output)
         std::snprintf(message, sizeof message, "Cannot write %s !\n", out_name);
     else
         std::snprintf(message, sizeof message, "[%s]\\%s lies outside the archive !\n", archive,

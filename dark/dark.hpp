@@ -145,12 +145,21 @@ bool walk_directory(int f, Directory& dir,
 // The first entry named exactly name, or -1.
 int find_entry(const Directory& dir, std::string_view name);
 
+// The one copy loop of an entry's data: `length` bytes from offset `at` of
+// archive to out at out's position, through buffer (of `piece` bytes at
+// least, piece > 0): while a whole piece is left, one read and one write of
+// a piece, then one read and one write of the rest (0 to piece - 1 bytes).
+// The archive's position is left as it was.
+enum class PieceCopy { done, short_archive, short_output };
+PieceCopy copy_pieces(int archive, long long at, std::int32_t length, int out, char* buffer,
+                      std::int32_t piece);
+
 // Copies the entry's data from archive to out at out's position, inside the
-// kernel (copy_file_range from the entry's offset); where the kernel cannot,
-// one read and one write of at most piece_bytes at a time (cut to 1 ... 16
-// MiB), through one buffer kept for the program's run. False with a message
-// in error when the data cannot be read or written whole: the caller then
-// discards out. The archive's position is left as it was.
+// kernel (from the entry's offset); where the kernel cannot, by copy_pieces
+// in pieces of piece_bytes (cut to 1 ... 16 MiB), through one buffer kept for
+// the program's run. False with a message in error when the data cannot be
+// read or written whole: the caller then discards out. The archive's
+// position is left as it was.
 constexpr std::int32_t COPY_PIECE_BYTES = 32768;
 bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error,
                 std::int32_t piece_bytes = COPY_PIECE_BYTES);

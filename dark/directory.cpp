@@ -1,9 +1,6 @@
 // Checked reading of an archive: the directory as far as it lies in the
 // file, the lookup of a name, and the copy of one entry's data.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,6 +119,21 @@ int find_entry(const Directory& dir, std::string_view name) {
     return -1;
 }
 
+PieceCopy copy_pieces(int archive, long long at, std::int32_t length, int out, char* buffer,
+                      std::int32_t piece) {
+    std::int32_t left = length;
+    for (;;) {
+        const std::int32_t n = std::min(left, piece);
+        if (dos::read_at(archive, buffer, static_cast<unsigned long>(n), at) != n)
+            return PieceCopy::short_archive;
+        if (dos::write(out, buffer, static_cast<unsigned long>(n)) != n)
+            return PieceCopy::short_output;
+        if (n < piece) return PieceCopy::done;
+        at += n;
+        left -= n;
+    }
+}
+
 bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string& error,
                 std::int32_t piece_bytes) {
     if (entry.LEN < 0 || entry.IX < 0) {
@@ -130,8 +142,9 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
     }
     // The kernel copies from the entry's offset without the data passing
     // through the process; where it cannot (another file system, a pipe, an
-    // output opened for appending), reads and writes go on from there.
-    loff_t at = entry.IX;
+    // output opened for appending), reads and writes go on from there. BRELK's
+    // own extraction keeps its fixed 32768-byte blocks instead (extract.cpp).
+    long long at = entry.IX;
     std::int32_t left = entry.LEN;
     // The kernel's copy moves page-sized pieces: from data that does not
     // start on a page (entries follow an 8-byte header and each other), every
@@ -139,8 +152,7 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
     // through the reads and writes below.
     const bool off_page = entry.IX % kPageBytes != 0 && entry.LEN >= kLargeEntryBytes;
     while (left > 0 && !off_page) {
-        ssize_t n =
-            ::copy_file_range(archive, &at, out, nullptr, static_cast<std::size_t>(left), 0);
+        long n = dos::copy_range(archive, at, out, static_cast<unsigned long>(left));
         if (n > 0) {
             left -= static_cast<std::int32_t>(n);
             continue;
@@ -149,10 +161,7 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
             error = "the archive ends inside its data";
             return false;
         }
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == EBADF || errno == ENOSYS ||
-            errno == EOPNOTSUPP)
-            break;
+        if (n == dos::kCannotCopy) break;
         error = "it cannot be written whole";
         return false;
     }
@@ -172,23 +181,17 @@ bool copy_entry(int archive, const GOB_INDEX_ENTRY& entry, int out, std::string&
             return false;
         }
     }
-    while (left > 0) {
-        std::int32_t piece = std::min(left, piece_bytes);
-        ssize_t got;
-        do got = ::pread(archive, buffer.get(), static_cast<std::size_t>(piece), at);
-        while (got < 0 && errno == EINTR);
-        if (got != piece) {
+    switch (copy_pieces(archive, at, left, out, buffer.get(), piece_bytes)) {
+        case PieceCopy::done:
+            return true;
+        case PieceCopy::short_archive:
             error = "the archive ends inside its data";
             return false;
-        }
-        if (dos::write(out, buffer.get(), static_cast<unsigned long>(piece)) != piece) {
-            error = "it cannot be written whole";
-            return false;
-        }
-        at += piece;
-        left -= piece;
+        case PieceCopy::short_output:
+            break;
     }
-    return true;
+    error = "it cannot be written whole";
+    return false;
 }
 
 }  // namespace dark

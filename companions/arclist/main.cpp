@@ -10,8 +10,6 @@
 // description and left out of /r and /s, with a message on standard error.
 // Exit codes: 0 done, 1 usage, 2 the archive cannot be read or is no GOB,
 // 3 the archive is damaged or holds names that were left out.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include "dark/dark.hpp"
 #include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/host.hpp"
 
 namespace {
 
@@ -39,8 +38,8 @@ constexpr std::size_t kMaxBatchRoom = std::size_t{3} << 19;
 constexpr std::size_t kProgramRoom = 4096 + 1 + sizeof(char*);  // "pullfile" as a full path
 
 std::size_t batch_room() {
-    long host = ::sysconf(_SC_ARG_MAX);
-    std::size_t limit = host > 0 ? static_cast<std::size_t>(host) / 4 * 3 : std::size_t{96} << 10;
+    std::size_t host = dos::argument_room();
+    std::size_t limit = host > 0 ? host / 4 * 3 : std::size_t{96} << 10;
     return std::min(limit, kMaxBatchRoom);
 }
 

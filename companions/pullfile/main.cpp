@@ -14,9 +14,6 @@
 // output one open, the copy inside the kernel, one link into place, one close.
 // Several outputs are written at once, by a few threads; the messages keep
 // the order of the names.
-#include <sched.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -33,6 +30,7 @@
 #include "dark/dark.hpp"
 #include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/host.hpp"
 
 namespace {
 
@@ -109,12 +107,11 @@ class Wanted {
 class ArchiveGuard {
   public:
     ArchiveGuard(const std::string& archive_host, int archive) : host_(archive_host) {
-        struct stat here, there, self;
         std::filesystem::path parent = std::filesystem::path(host_).parent_path();
-        same_dir_ = ::stat(".", &here) == 0 &&
-                    ::stat(parent.empty() ? "." : parent.c_str(), &there) == 0 &&
-                    here.st_dev == there.st_dev && here.st_ino == there.st_ino;
-        linked_ = ::fstat(archive, &self) != 0 || self.st_nlink > 1;
+        std::error_code ec;
+        same_dir_ = std::filesystem::equivalent(".", parent.empty() ? "." : parent, ec) && !ec;
+        const long links = dos::link_count(archive);
+        linked_ = links < 0 || links > 1;
         folded_name_ = dark::upper_name(std::filesystem::path(host_).filename().string());
     }
 
@@ -269,10 +266,7 @@ constexpr unsigned kMaxWriters = 4;
 constexpr std::size_t kOutputsPerWriter = 32;  // fewer are not worth a thread
 
 unsigned writers_for(std::size_t outputs) {
-    cpu_set_t cpus;
-    unsigned usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
-                          ? static_cast<unsigned>(CPU_COUNT(&cpus))
-                          : 1;
+    const unsigned usable = dos::usable_processors();
     std::size_t by_work = outputs / kOutputsPerWriter;
     return static_cast<unsigned>(
         std::max<std::size_t>(1, std::min<std::size_t>({kMaxWriters, usable, by_work})));

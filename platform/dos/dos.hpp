@@ -189,6 +189,19 @@ class OutputDirectory {
 };
 // The file's length in bytes, or -1.
 long filelength(int handle);
+// The count of the file's names (its hard links), or -1.
+long link_count(int handle);
+// Reads up to size bytes from offset `at` of the file, its position left as
+// it is: the bytes read (fewer only at the file's end), or -1.
+long read_at(int handle, void* buffer, unsigned long size, long long at);
+// The kernel copies up to size bytes from offset `at` of `from` to the
+// position of `to`, the data not passing through the process; `at` moves on
+// by the bytes copied. The bytes copied, 0 at the end of `from`, -1 when the
+// output cannot be written, or kCannotCopy where the kernel does not copy
+// between these two (another file system, a pipe, an output opened for
+// appending): then reads and writes do it.
+constexpr long kCannotCopy = -2;
+long copy_range(int from, long long& at, int to, unsigned long size);
 
 // ---- Whole files ------------------------------------------------------------
 
