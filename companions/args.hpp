@@ -12,8 +12,7 @@ namespace companions {
 inline bool refuses_dash(const char* program, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-") == 0) {
-            std::fprintf(stderr, "%s: \"-\" is no file name here: name the file itself\n",
-                         program);
+            std::fprintf(stderr, "%s: \"-\" is no file name here: name the file itself\n", program);
             return true;
         }
     }

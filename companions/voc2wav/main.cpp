@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "companions/args.hpp"
-#include "sound/voc.hpp"
 #include "platform/dos/dos.hpp"
+#include "sound/voc.hpp"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "companions/args.hpp"
-#include "sound/voc.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/speaker/pcm.hpp"
 #include "platform/speaker/speaker.hpp"
+#include "sound/voc.hpp"
 
 namespace {
 
