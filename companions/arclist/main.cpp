@@ -21,8 +21,8 @@
 
 #include "companions/args.hpp"
 #include "dark/dark.hpp"
-#include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/folded_table.hpp"
 #include "platform/dos/host.hpp"
 
 namespace {
@@ -223,7 +223,7 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
         const auto& n = dir.entries[i].NAME;
         return std::string_view(n.data(), ::strnlen(n.data(), n.size()));
     };
-    dark::FoldedTable<decltype(name_of)> seen(dir.entries.size(), name_of);
+    dos::FoldedTable seen(dir.entries.size());
     std::string line;
     std::size_t used = 0;  // the argument room of line
     for (std::size_t i = 0; i < dir.entries.size(); ++i) {
@@ -244,7 +244,7 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
         }
         // The first of two equal names wins; the later one is never extracted.
         const auto number = static_cast<std::uint32_t>(i);
-        if (seen.add(name_of(number), number) != number) continue;
+        if (seen.add(name_of(number), number, name_of) != number) continue;
         if (head_room + room_of(name) > room) {
             std::fprintf(stderr, "arclist: the archive's path is too long for a batch line\n");
             return 2;

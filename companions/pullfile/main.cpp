@@ -28,8 +28,8 @@
 
 #include "companions/args.hpp"
 #include "dark/dark.hpp"
-#include "dark/folded_table.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/folded_table.hpp"
 #include "platform/dos/host.hpp"
 
 namespace {
@@ -45,10 +45,10 @@ class Wanted {
         : names_(names),
           found_(static_cast<std::size_t>(count)),
           next_(static_cast<std::size_t>(count), kEnd),
-          table_(static_cast<std::size_t>(count), NameOf{names}),
+          table_(static_cast<std::size_t>(count)),
           without_exact_(count) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
-            std::uint32_t first = table_.add(names[i], i);
+            std::uint32_t first = table_.add(names[i], i, NameOf{names});
             if (first != i) {
                 next_[i] = next_[first];
                 next_[first] = i;
@@ -60,7 +60,7 @@ class Wanted {
     // has its exact entry, when the rest of the walk can change nothing.
     bool offer(const dark::GOB_INDEX_ENTRY& e) {
         const std::string_view name(e.NAME.data(), ::strnlen(e.NAME.data(), e.NAME.size()));
-        auto first = table_.find(name);
+        auto first = table_.find(name, NameOf{names_});
         for (std::uint32_t i = first ? *first : kEnd; i != kEnd; i = next_[i]) {
             Found& f = found_[i];
             if (f.exact) continue;
@@ -75,7 +75,9 @@ class Wanted {
     }
 
     // The first name asked for that equals name i without regard to case.
-    int first_equal(int i) const { return static_cast<int>(*table_.find(names_[i])); }
+    int first_equal(int i) const {
+        return static_cast<int>(*table_.find(names_[i], NameOf{names_}));
+    }
 
     const dark::GOB_INDEX_ENTRY* entry(int i) const {
         const Found& f = found_[static_cast<std::size_t>(i)];
@@ -95,7 +97,7 @@ class Wanted {
     char** names_;
     std::vector<Found> found_;
     std::vector<std::uint32_t> next_;  // the next name equal without regard to case
-    dark::FoldedTable<NameOf> table_;
+    dos::FoldedTable table_;
     int without_exact_ = 0;
 };
 
