@@ -387,14 +387,29 @@ TEST_F(SharedWindow, TheTextureShowsInBrelksWindow) {
     EXPECT_TRUE(fs::is_empty(in_.root() / "run"));
 }
 
-TEST_F(SharedWindow, FiftyRoundTripsThroughTheShellAndAViewer) {
+// A round trip leaves BRELK holding what it held before: the same one
+// window, no more descriptors (sockets, shared screens) and no more
+// mappings, so that a leak of one a trip shows after a second trip; nothing
+// of a guest stays.
+TEST_F(SharedWindow, RoundTripsThroughTheShellAndAViewerLeaveNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(start_in_bm_menu());
-    for (int i = 0; i < 50; ++i) {
+    auto held = [&] {
+        const fs::path proc = "/proc/" + std::to_string(child_.pid);
+        const auto fds = std::distance(fs::directory_iterator(proc / "fd"), {});
+        return std::to_string(fds) + " descriptors, " +
+               std::to_string(test::lines(test::read_file(proc / "maps")).size()) + " mappings";
+    };
+    std::string after_first;
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NO_FATAL_FAILURE(key("z"));
         ASSERT_EQ(windows(), 1);
         ASSERT_NO_FATAL_FAILURE(view_texture());
         ASSERT_EQ(x_->window_id("^BRELK$"), id_);
+        if (i == 0)
+            after_first = held();
+        else
+            EXPECT_EQ(held(), after_first);
     }
     EXPECT_EQ(end(), 0) << output();
     EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
