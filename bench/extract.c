@@ -11,13 +11,13 @@
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <ftw.h>
-#include <sys/stat.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static uint32_t le32(const unsigned char* p) {
@@ -90,11 +90,16 @@ static int remove_one(const char* path, const struct stat* st, int type, struct 
 int main(int argc, char** argv) {
     int threads = 1, again = 0, opt;
     while ((opt = getopt(argc, argv, "uj:Rp")) != -1) {
-        if (opt == 'u') g_unnamed = 1;
-        else if (opt == 'p') g_plain_copy = 1;
-        else if (opt == 'j') threads = atoi(optarg);
-        else if (opt == 'R') again = 1;
-        else return 1;
+        if (opt == 'u')
+            g_unnamed = 1;
+        else if (opt == 'p')
+            g_plain_copy = 1;
+        else if (opt == 'j')
+            threads = atoi(optarg);
+        else if (opt == 'R')
+            again = 1;
+        else
+            return 1;
     }
     if (argc - optind != 2 || threads < 1 || threads > 64) return 1;
     if (again) {
