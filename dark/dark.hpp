@@ -149,7 +149,8 @@ int find_entry(const Directory& dir, std::string_view name);
 // archive to out at out's position, through buffer (of `piece` bytes at
 // least, piece > 0): while a whole piece is left, one read and one write of
 // a piece, then one read and one write of the rest (0 to piece - 1 bytes).
-// The archive's position is left as it was.
+// The archive's position is left as it was. A negative offset, length or
+// piece is refused as short_archive, nothing read or written.
 enum class PieceCopy { done, short_archive, short_output };
 PieceCopy copy_pieces(int archive, long long at, std::int32_t length, int out, char* buffer,
                       std::int32_t piece);

@@ -121,6 +121,7 @@ int find_entry(const Directory& dir, std::string_view name) {
 
 PieceCopy copy_pieces(int archive, long long at, std::int32_t length, int out, char* buffer,
                       std::int32_t piece) {
+    if (at < 0 || length < 0 || piece <= 0) return PieceCopy::short_archive;
     std::int32_t left = length;
     for (;;) {
         const std::int32_t n = std::min(left, piece);

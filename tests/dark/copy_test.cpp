@@ -110,6 +110,34 @@ TEST(CopyEntry, EveryPieceSizeCopiesTheSameBytesAndShortDataFails) {
     dos::close(in);
 }
 
+// A length, offset or piece that no entry has is refused before anything
+// is read or written: a negative one would be a huge read into the buffer.
+TEST(CopyPieces, ANegativeLengthOffsetOrPieceWritesNothing) {
+    test::TempDir dir;
+    const std::vector<std::uint8_t> bytes = pattern(5000);
+    test::write_bytes(dir / "data.bin", bytes);
+    int in = dos::open((dir / "data.bin").string(), dos::RDONLY | dos::BINARY);
+    int out = dos::open((dir / "out.bin").string(), dos::WRONLY | dos::CREAT | dos::BINARY);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    char buffer[64];
+    struct Case {
+        long long at;
+        std::int32_t length, piece;
+    } cases[] = {{0, -1, 64}, {0, -70000, 64}, {-1, 10, 64}, {0, 10, 0}, {0, 10, -64}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dark::copy_pieces(in, c.at, c.length, out, buffer, c.piece),
+                  dark::PieceCopy::short_archive)
+            << c.at << " " << c.length << " " << c.piece;
+    EXPECT_EQ(dark::copy_pieces(in, 4990, 64, out, buffer, 64), dark::PieceCopy::short_archive);
+    EXPECT_EQ(dark::copy_pieces(in, 100, 128, out, buffer, 64), dark::PieceCopy::done);
+    dos::close(out);
+    dos::close(in);
+    // Only the whole copy wrote: the short one stopped at its read.
+    EXPECT_EQ(test::read_bytes(dir / "out.bin"),
+              std::vector<std::uint8_t>(bytes.begin() + 100, bytes.begin() + 228));
+}
+
 TEST(CopyEntry, ThreadsCopyingInPiecesAtOnceEachWriteTheirOwnBytes) {
     test::TempDir dir;
     const std::vector<std::uint8_t> bytes = pattern(400000);
