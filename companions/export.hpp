@@ -10,8 +10,8 @@
 #include "model/model.hpp"
 #include "model/obj.hpp"
 #include "platform/dos/names.hpp"
-#include "texout/png_out.hpp"
 #include "texture/pal.hpp"
+#include "texture/png_out.hpp"
 
 namespace companions {
 
@@ -87,8 +87,8 @@ class Textures {
         const std::string::size_type dot = bm.find_last_of('.');
         const std::string stem = model::obj_name(dot == std::string::npos ? bm : bm.substr(0, dot));
         const std::string png = stem + ".png";
-        if (!texout::write_png(out_dir_ + png, image.width, image.height, image.pixels.data(),
-                               palette_)) {
+        if (!texture::write_png(out_dir_ + png, image.width, image.height, image.pixels.data(),
+                                palette_)) {
             std::fprintf(stderr, "%s: cannot write %s\n", program_,
                          dos::printable(out_dir_ + png).c_str());
             failed_ = true;

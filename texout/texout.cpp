@@ -7,9 +7,9 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "texout/bmp_out.hpp"
-#include "texout/png_out.hpp"
 #include "texture/bm.hpp"
 #include "texture/pal.hpp"
+#include "texture/png_out.hpp"
 #include "toolkit/toolkit.hpp"
 
 namespace texout {
@@ -30,14 +30,14 @@ struct Buffers {
 // Writes one picture from the W x H image in bm; 0 or EXIT_CANNOT_WRITE.
 int write_picture(const std::string& name, int width, int height, Buffers& buffers,
                   const texture::Palette& palette) {
-    if (is_png_name(name)) {
+    if (texture::is_png_name(name)) {
         std::printf("Writing %s \n", dos::printable(name).c_str());
         if (width <= 0 || height <= 0) {
             std::printf("Cannot write %s (a PNG picture holds at least 1 x 1)\n",
                         dos::printable(name).c_str());
             return EXIT_CANNOT_WRITE;
         }
-        if (!write_png(name, width, height, buffers.bm.get(), palette)) {
+        if (!texture::write_png(name, width, height, buffers.bm.get(), palette)) {
             std::printf("Cannot write %s\n", dos::printable(name).c_str());
             return EXIT_CANNOT_WRITE;
         }
@@ -101,7 +101,7 @@ int convert_multiple(int bm, texture::BM_HEADER header, const std::string& bm_na
     texture::skip_cell_table(bm, animation, cells);
     if (cells <= 0) return 0;
     // PNG cells are named NAME-01.png, NAME-02.png, ...: any count and length.
-    const bool png = is_png_name(bmp_name);
+    const bool png = texture::is_png_name(bmp_name);
     if (!png && cells > MAX_CELLS) {
         std::printf("%s has %d cells, more than the 99 that can be numbered, nothing done\n",
                     dos::printable(bm_name).c_str(), cells);
@@ -118,7 +118,7 @@ int convert_multiple(int bm, texture::BM_HEADER header, const std::string& bm_na
     for (int k = 1; k <= cells; ++k) {
         texture::read_cell(bm, header, buffers.bm.get());
         if (png) {
-            name = png_cell_name(bmp_name, k);
+            name = texture::png_cell_name(bmp_name, k);
         } else {
             char number[3];
             std::snprintf(number, sizeof number, "%2.2d", k);

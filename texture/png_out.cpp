@@ -1,5 +1,5 @@
-// Writing TEXOUT's PNG pictures.
-#include "texout/png_out.hpp"
+// Writing BM pixels as PNG pictures.
+#include "texture/png_out.hpp"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "platform/dos/dos.hpp"
 #include "texture/bm.hpp"
 
-namespace texout {
+namespace texture {
 
 bool is_png_name(std::string_view name) {
     if (name.size() < 4) return false;
@@ -51,4 +51,4 @@ bool write_png(std::string_view name, int width, int height, const std::uint8_t*
     return ok;
 }
 
-}  // namespace texout
+}  // namespace texture

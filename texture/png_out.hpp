@@ -1,6 +1,7 @@
-// The PNG pictures TEXOUT writes when the output name ends in .png: 8-bit
-// palette pictures with the PAL's colours (each component times 4, kept to
-// 8 bits, as for BMP) and no transparency, rows top row first.
+// BM pixels as PNG pictures, as TEXOUT writes them when the output name ends
+// in .png (and the OBJ exports their textures): 8-bit palette pictures with
+// the PAL's colours (each component times 4, kept to 8 bits, as for BMP)
+// and no transparency, rows top row first.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "texture/pal.hpp"
 
-namespace texout {
+namespace texture {
 
 // A name that ends in ".png", in any case.
 bool is_png_name(std::string_view name);
@@ -23,4 +24,4 @@ std::string png_cell_name(std::string_view name, int k);
 bool write_png(std::string_view name, int width, int height, const std::uint8_t* bm,
                const texture::Palette& palette);
 
-}  // namespace texout
+}  // namespace texture
