@@ -151,6 +151,9 @@ bool start() {
     vterm_output_set_callback(g.vt, write_master, nullptr);
     g.screen = vterm_obtain_screen(g.vt);
     vterm_screen_set_callbacks(g.screen, &kCallbacks, nullptr);
+    // A program that draws on the alternate screen (an editor, a pager)
+    // gives the primary screen back as it found it when it leaves.
+    vterm_screen_enable_altscreen(g.screen, 1);
     vterm_screen_reset(g.screen, 1);
     g.changed = true;
     return true;
@@ -197,6 +200,12 @@ void read_output() {
         if (n <= 0) break;
         vterm_input_write(g.vt, buf, static_cast<std::size_t>(n));
     }
+    vterm_screen_flush_damage(g.screen);
+}
+
+void feed(const char* bytes, std::size_t size) {
+    if (!g.vt) return;
+    vterm_input_write(g.vt, bytes, size);
     vterm_screen_flush_damage(g.screen);
 }
 

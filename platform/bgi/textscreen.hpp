@@ -5,6 +5,7 @@
 // while it shows go to the terminal, as a terminal's keyboard sends them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bgi::text {
@@ -27,6 +28,8 @@ int master_fd();
 
 // Reads what the programs wrote so far into the emulator.
 void read_output();
+// Bytes as if a program had written them (read_output's own step).
+void feed(const char* bytes, std::size_t size);
 // True when the cells or the cursor changed since the last render.
 bool changed();
 // Draws the cells into kWidth x kHeight ARGB pixels, `pitch` pixels a row.
