@@ -101,8 +101,11 @@ bool join_into_tmpstr(const char* dir, const char* name) {
     std::snprintf(copy, sizeof copy, "%s", name);
     int n = std::snprintf(tmpstr, TMPSTR_SIZE, "%s\\%s", dir, copy);
     if (n >= 0 && n < TMPSTR_SIZE) return true;
-    std::fprintf(stderr, "The path %s\\%s is longer than %d characters; nothing is run.\n", dir,
-                 copy, TMPSTR_SIZE - 1);
+    char message[3 * TMPSTR_SIZE];
+    std::snprintf(message, sizeof message,
+                  "The path %s\\%s is longer than %d characters; nothing is run.\n", dir, copy,
+                  TMPSTR_SIZE - 1);
+    refuse(message);
     tmpstr[0] = '\0';
     return false;
 }
@@ -336,9 +339,13 @@ void choose_palette() {
         // A name too long for pa_file would be cut into another file's name.
         if (std::strlen(tmpstr) < sizeof pa_file)
             std::snprintf(pa_file, sizeof pa_file, "%s", tmpstr);
-        else
-            std::fprintf(stderr, "The palette name %s is too long; the palette stays %s.\n", tmpstr,
-                         pa_file);
+        else {
+            char message[2 * TMPSTR_SIZE];
+            std::snprintf(message, sizeof message,
+                          "The palette name %s is too long; the palette stays %s.\n", tmpstr,
+                          pa_file);
+            refuse(message);
+        }
     }
     run_command("del temp\\pals.$$$ > NUL");
     cleardevice();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "brelk/frame.hpp"
 #include "platform/dos/system.hpp"
 
 namespace {
@@ -150,7 +151,11 @@ int run_command_list(const char* tmpl, std::initializer_list<CommandValue> value
     std::string why;
     if (!format_command(line, sizeof line, why, tmpl, values)) {
         std::fprintf(stderr, "%s\n", why.c_str());
+        note_failed_command();
         return -1;
     }
-    return dos::system(line);
+    int result = dos::system(line);
+    dos::Outcome outcome = dos::last_outcome();
+    if (outcome.program_failed || outcome.not_run) note_failed_command();
+    return result;
 }

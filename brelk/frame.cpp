@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "brelk/command.hpp"
 #include "platform/bgi/bgi.hpp"
@@ -23,6 +24,11 @@ int gdriver, gmode;
 namespace {
 
 constexpr int kBoxW = 318, kBoxH = 198;
+
+// Between gr_shutdown and gr_startup the programs BRELK runs show on the
+// text screen; a failure among them keeps it there until a key.
+bool g_text_run = false;
+bool g_failed = false;
 
 int box_left() {
     return (bgi::getmaxx() - kBoxW) / 2;
@@ -102,14 +108,34 @@ int pick_from_list(const char* title, const char* list_file) {
                     PICK_BORDER, PICK_HILITE);
 }
 
+void note_failed_command() {
+    if (g_text_run) g_failed = true;
+}
+
+void refuse(const char* message) {
+    const bool from_graphics = !g_text_run;
+    if (from_graphics) gr_shutdown();
+    std::fputs(message, stdout);
+    g_failed = true;
+    if (from_graphics) gr_startup();
+}
+
 bool picked_name_ok(const char* name) {
     if (dos::is_safe_name(name)) return true;
-    std::fprintf(stderr, "The name \"%s\" is no plain file name; nothing is run for it.\n",
-                 dos::escaped(name).c_str());
+    std::string message =
+        "The name \"" + dos::escaped(name) + "\" is no plain file name; nothing is run for it.\n";
+    refuse(message.c_str());
     return false;
 }
 
 void gr_startup() {
+    if (g_text_run && g_failed) {
+        // The failure stays on the text screen, under what the program wrote.
+        std::fputs("\nPress a key to return to BRELK\n", stdout);
+        std::fflush(stdout);
+        getVK();
+    }
+    g_text_run = g_failed = false;
     back_to_golden_path();
     gdriver = bgi::installuserdriver(BGIdriver, nullptr);
     gmode = BGImode;
@@ -125,15 +151,21 @@ void gr_startup() {
 void gr_shutdown() {
     bgi::closegraph();
     bgi::restorecrtmode();
+    // The text mode starts cleared, as a PC's mode change leaves it: no
+    // program sees what an earlier one left.
+    conio::clrscr();
+    g_text_run = true;
+    g_failed = false;
 }
 
 void shell_to_DOS() {
     gr_shutdown();
-    conio::clrscr();
     Beep(100, 20);
     std::printf("\n\n\nType 'exit' to return to BRELK.\n\n");
     std::fflush(stdout);
-    run_command("%s", dos::comspec());
+    // The shell's status is that of the user's last command: only a shell
+    // that was refused, not found or not started keeps its message up.
+    if (run_command("%s", dos::comspec()) != -1 && !dos::last_outcome().not_run) g_failed = false;
     gr_startup();
 }
 

@@ -9,10 +9,21 @@
 
 // Makes BRELK's drive and directory current, starts graphics, clears the
 // screen; ends the program with exit code 40 when graphics cannot start.
+// After a failure since gr_shutdown (note_failed_command, refuse) it first
+// shows "Press a key to return to BRELK" on the text screen and takes a key.
 void gr_startup();
-// Ends graphics and returns to the text screen.
+// Ends graphics and returns to the text screen, cleared.
 void gr_shutdown();
-// Runs COMSPEC for the user between gr_shutdown and gr_startup.
+// A command run since gr_shutdown failed: one of its programs ended with a
+// non-zero status, or was not found, not started or refused. Nothing while
+// graphics are on (commands whose output goes to a file).
+void note_failed_command();
+// A refusal of BRELK's own: the message (its line end included) on the text
+// screen and a key wait before graphics come back; from graphics it leaves
+// them for that.
+void refuse(const char* message);
+// Runs COMSPEC for the user between gr_shutdown and gr_startup; the shell's
+// exit status is not looked at.
 void shell_to_DOS();
 void draw_menu_box();
 void draw_menu_copyright();
@@ -54,6 +65,6 @@ int pick_from_list(const char* title, const char* list_file);
 
 // A name picked from a listing (a directory's, an archive's, the levels'):
 // true when it may be joined into a path and a command line as one file of
-// one directory (dos::is_safe_name). Otherwise one line naming it goes to
-// standard error (graphics are on) and nothing is to be run for it.
+// one directory (dos::is_safe_name). Otherwise it is refused (refuse, one
+// line naming it) and nothing is to be run for it.
 bool picked_name_ok(const char* name);

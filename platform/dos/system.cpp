@@ -38,6 +38,8 @@ using cmd::Io;
 // A batch that starts itself would otherwise never end.
 constexpr int kMaxBatchDepth = 16;
 
+Outcome g_outcome;
+
 int run_line(std::string_view line, const Io& io, int depth);
 
 // Runs the lines of a batch's text, one by one.
@@ -105,6 +107,7 @@ int run_batch(const std::string& host, const Io& io, int depth) {
     std::string text;
     if (!read_batch(host, text)) {
         cmd::say(io, "Cannot run " + host);
+        g_outcome.not_run = true;
         return 126;
     }
     return run_batch_text(text, io, depth);
@@ -152,6 +155,7 @@ int run_command(const Command& given, const Io& io, int depth) {
         program = cmd::find_program(c.words[0]);
         if (!program) {
             cmd::say(io, "Bad command or file name - " + c.words[0]);
+            g_outcome.not_run = true;
             return 127;
         }
         const std::span<const std::string> words(c.words.begin() + 1, c.words.end());
@@ -160,6 +164,7 @@ int run_command(const Command& given, const Io& io, int depth) {
                 program->host, std::vector<std::string>(words.begin(), words.end()), error);
             if (!launch) {
                 cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
+                g_outcome.not_run = true;
                 return 126;
             }
             argv = std::move(launch->argv);
@@ -174,7 +179,12 @@ int run_command(const Command& given, const Io& io, int depth) {
     if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
     int result =
         cmd::run_program(argv, env, io, error, dosbox_dir ? dosbox_dir->path() : std::string());
-    if (!error.empty()) cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
+    if (!error.empty()) {
+        cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
+        g_outcome.not_run = true;
+    } else if (result != 0) {
+        g_outcome.program_failed = true;
+    }
     return result;
 }
 
@@ -268,8 +278,13 @@ const char* comspec() {
     return "/bin/sh";
 }
 
+Outcome last_outcome() {
+    return g_outcome;
+}
+
 int system(const char* line) {
     if (!line) line = comspec();
+    g_outcome = {};
     log_line(line);
     // What the program wrote before must come before the command's output.
     std::fflush(nullptr);

@@ -64,6 +64,15 @@ void set_dos_emulator(const DosEmulator& emulator);
 // and gives 0. A null line runs the user's command interpreter, `comspec()`.
 int system(const char* line);
 
+// What the last `system` call found of its programs (built-ins aside), for a
+// caller that shows failures: a program that ended with a non-zero status,
+// and a command that was not found or could not be started.
+struct Outcome {
+    bool program_failed = false;
+    bool not_run = false;
+};
+Outcome last_outcome();
+
 namespace cmd {
 struct Io;
 // Runs the lines of a batch file's text, as running the file does, with io

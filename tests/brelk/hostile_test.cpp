@@ -25,9 +25,11 @@ TEST(HostileArchive, RunsNoCommandOfItsOwnAndWritesOnlyWhereTheMenusWrite) {
         write_gob(in.game() / "dark.gob", hostile.entries);
         auto before = test::snapshot(in.root());
 
-        // [F] [X] of DARK, [F] [M] of its list, then [G] [X]: DARK and the
-        // first name of the sorted listing.
-        auto r = in.run("f x {Enter} {Esc} m {Enter} {Esc} {Esc} g x {Enter} {Enter} {Esc} {Esc}");
+        // [F] [X] of DARK, [F] [M] of its list (arcbuild misses the entries
+        // left out and fails: a key after its report), then [G] [X]: DARK and
+        // the first name of the sorted listing.
+        auto r = in.run(
+            "f x {Enter} {Esc} m {Enter} {Space} {Esc} {Esc} g x {Enter} {Enter} {Esc} {Esc}");
         ASSERT_EQ(r.exit_code, 0) << r.err;
 
         EXPECT_EQ(test::payload_traces(in.root()), std::vector<fs::path>{});

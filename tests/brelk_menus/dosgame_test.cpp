@@ -164,7 +164,8 @@ TEST(DosGame, TheUsersOwnSettingsAndConfigRunBeforeBrelks) {
 TEST(DosGame, AnEmptyEmulatorCommandSaysSoAndRunsNothing) {
     DosGame b;
     b.write_ini("[DOS-EMULATOR]\r\nCOMMAND=\r\n");
-    test::RunResult r = b.run("x {Esc}");
+    // A key after the message, which waits for it.
+    test::RunResult r = b.run("x {Space} {Esc}");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("Cannot run dark: a DOS program, and [DOS-EMULATOR] COMMAND is empty"),
               std::string::npos)

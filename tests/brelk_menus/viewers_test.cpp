@@ -160,8 +160,9 @@ TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
     test::write_bytes(b.brelk() / "textures" / "WALL.BM", simple_bm(4, 2, 1));
     // A palette name longer than the 19 characters the palette file holds.
     test::write_bytes(b.brelk() / "dark" / "a_palette_with_a_long_name.pal", palette(1));
-    test::RunResult r = b.run("v b p {Enter} {Enter} v {Enter} {Esc} c {Ctrl+Y} " + deep +
-                              " {Enter} 2 {Enter} {Esc} {Esc} {Esc}");
+    // Each refusal waits for a key on the text screen.
+    test::RunResult r = b.run("v b p {Enter} {Enter} {Space} v {Enter} {Esc} c {Ctrl+Y} " + deep +
+                              " {Enter} 2 {Enter} {Space} {Esc} {Esc} {Esc}");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> log = b.commands();
     EXPECT_EQ(starting(log, "texlook "),
@@ -170,8 +171,8 @@ TEST(ViewerMenus, NamesTooLongForTheirBuffersAreRefusedRatherThanCut) {
     EXPECT_TRUE(has_line(log, "del temp\\bms.$$$ > NUL"));
     for (const auto& e : fs::directory_iterator(b.brelk() / deep))
         EXPECT_EQ(e.path().filename(), "WALL.BM");
-    EXPECT_NE(r.err.find("a_palette_with_a_long_name.pal"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(deep + "\\WALL.BM"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("a_palette_with_a_long_name.pal"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(deep + "\\WALL.BM"), std::string::npos) << r.out;
 }
 
 TEST(ViewerMenus, ViewingOffersTheListAgainAfterEachViewerRun) {
@@ -241,8 +242,8 @@ TEST(ViewerMenus, NamesThatAreNoPlainFileNamesAreRefusedWhenPicked) {
                                  "X\"Y.BM"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        for (const char* keys :
-             {"v b 2 {Enter} {Esc} {Esc} {Esc}", "v b v {Enter} {Esc} {Esc} {Esc} {Esc}"}) {
+        for (const char* keys : {"v b 2 {Enter} {Space} {Esc} {Esc} {Esc}",
+                                 "v b v {Enter} {Space} {Esc} {Esc} {Esc} {Esc}"}) {
             Brelk b;
             test::write_bytes(b.brelk() / "textures" / name, simple_bm(4, 2, 5));
             test::RunResult r = b.run(keys);
@@ -250,7 +251,7 @@ TEST(ViewerMenus, NamesThatAreNoPlainFileNamesAreRefusedWhenPicked) {
             std::vector<std::string> log = b.commands();
             EXPECT_TRUE(starting(log, "texout ").empty());
             EXPECT_TRUE(starting(log, "texlook ").empty());
-            EXPECT_NE(r.err.find("no plain file name"), std::string::npos) << r.err;
+            EXPECT_NE(r.out.find("no plain file name"), std::string::npos) << r.out;
             EXPECT_TRUE(b.records().empty());
         }
     }

@@ -53,6 +53,13 @@ RunResult Installation::run(const std::string& keys, const std::vector<std::stri
     return test::run(argv, options(keys, std::move(env)));
 }
 
+RunResult Installation::run_on_one_screen(
+    const std::string& keys, std::map<std::string, std::optional<std::string>> env) const {
+    RunOptions o = options(keys, std::move(env));
+    o.error_to_output = true;
+    return test::run({(brelk() / "brelk").string()}, o);
+}
+
 Started Installation::start(const std::optional<std::string>& keys,
                             std::map<std::string, std::optional<std::string>> env) const {
     RunOptions o = options(keys.value_or(""), std::move(env));

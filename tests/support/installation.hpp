@@ -47,6 +47,10 @@ class Installation {
     // Runs brelk through its link in BRELK's directory with a key script.
     RunResult run(const std::string& keys, const std::vector<std::string>& args = {},
                   std::map<std::string, std::optional<std::string>> env = {}) const;
+    // As run, with standard error joined to standard output in the order
+    // written, as the text screen shows them.
+    RunResult run_on_one_screen(const std::string& keys,
+                                std::map<std::string, std::optional<std::string>> env = {}) const;
     // Starts brelk as run does and returns at once; without keys, it reads
     // its keys from the standard input the caller holds.
     Started start(const std::optional<std::string>& keys,

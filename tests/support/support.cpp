@@ -109,7 +109,7 @@ pid_t fork_child(const ExecVectors& vectors, const RunOptions& options, int in, 
         setpgid(0, 0);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(err, 2);
+        dup2(options.error_to_output ? out : err, 2);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         if (options.file_size_limit >= 0) {
             signal(SIGXFSZ, SIG_IGN);

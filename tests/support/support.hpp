@@ -55,6 +55,8 @@ struct RunOptions {
     int timeout_s = 60;                                     // killed after this; exit_code 128 + 9
     long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes with SIGXFSZ ignored (a full
                                      // disk: writes past it fail); -1: none
+    bool error_to_output = false;    // standard error into `out` too, in the order written,
+                                     // as a terminal shows both
 };
 
 // Runs argv[0] (a path) with the arguments, never through a shell. The child
