@@ -3,9 +3,9 @@
 // ends at the sound's end or on Esc. With BRELK_AUDIO=none, or when no
 // sound device opens, it says so and ends at once.
 //
-// Exit codes, as voc2wav's: 0 played (or nothing to play it on), 10 usage,
-// 20 the sound cannot be read, 40 the sound is damaged or of a kind not
-// played (only PCM of 8 or 16 bits is).
+// Exit codes, as voc2wav's: 0 played (or BRELK_AUDIO=none), 10 usage, 20 the
+// sound cannot be read, 30 no sound device opens, 40 the sound is damaged or
+// of a kind not played (only PCM of 8 or 16 bits is).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,10 +58,17 @@ int main(int argc, char** argv) {
     const double total_s = static_cast<double>(sound.data.size() / frame) / sound.sample_rate;
     std::printf("%s: %u Hz, %d-bit, %s, %.1f s\n", shown.c_str(), sound.sample_rate, sound.bits,
                 sound.channels == 1 ? "mono" : "stereo", total_s);
-    if (!speaker::play_pcm(static_cast<int>(sound.sample_rate), sound.bits, sound.channels,
-                           sound.data.data(), sound.data.size())) {
-        std::printf("No sound device: nothing played.\n");
-        return 0;
+    switch (speaker::play_pcm(static_cast<int>(sound.sample_rate), sound.bits, sound.channels,
+                              sound.data.data(), sound.data.size())) {
+        case speaker::PcmStart::playing:
+            break;
+        case speaker::PcmStart::silenced:
+            std::printf("BRELK_AUDIO=none: nothing played.\n");
+            return 0;
+        case speaker::PcmStart::failed:
+            std::fflush(stdout);
+            std::fprintf(stderr, "vocplay: no sound device opens: nothing played.\n");
+            return 30;
     }
     const double bytes_per_s = static_cast<double>(frame) * sound.sample_rate;
     for (std::size_t left; (left = speaker::pcm_left()) > 0;) {

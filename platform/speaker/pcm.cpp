@@ -13,13 +13,14 @@ SDL_AudioDeviceID g_pcm = 0;
 
 }  // namespace
 
-bool play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std::size_t size) {
+PcmStart play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std::size_t size) {
     stop_pcm();
     const char* audio = std::getenv("BRELK_AUDIO");
-    if (audio && std::strcmp(audio, "none") == 0) return false;
-    if (rate_hz <= 0 || (bits != 8 && bits != 16) || channels < 1 || channels > 2) return false;
-    if (size > 0xFFFFFFFFu) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (audio && std::strcmp(audio, "none") == 0) return PcmStart::silenced;
+    if (rate_hz <= 0 || (bits != 8 && bits != 16) || channels < 1 || channels > 2)
+        return PcmStart::failed;
+    if (size > 0xFFFFFFFFu) return PcmStart::failed;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return PcmStart::failed;
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = rate_hz;
@@ -30,14 +31,14 @@ bool play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std
     g_pcm = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (g_pcm == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return PcmStart::failed;
     }
     if (size > 0 && SDL_QueueAudio(g_pcm, data, static_cast<Uint32>(size)) != 0) {
         stop_pcm();
-        return false;
+        return PcmStart::failed;
     }
     SDL_PauseAudioDevice(g_pcm, 0);
-    return true;
+    return PcmStart::playing;
 }
 
 bool queue_pcm(const std::uint8_t* data, std::size_t size) {

@@ -9,11 +9,16 @@
 
 namespace speaker {
 
+enum class PcmStart {
+    playing,
+    silenced,  // BRELK_AUDIO=none: the user asked for no sound
+    failed,    // no device opens, or it takes no such sound
+};
+
 // Starts playing size bytes of samples: bits 8 (unsigned) or 16 (signed,
 // little-endian), 1 or 2 channels interleaved, rate_hz samples a second.
-// False when nothing plays (no device, BRELK_AUDIO=none, a format SDL
-// cannot take); a sound already playing is stopped first.
-bool play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std::size_t size);
+// A sound already playing is stopped first.
+PcmStart play_pcm(int rate_hz, int bits, int channels, const std::uint8_t* data, std::size_t size);
 // Adds size more bytes of the same format to the sound playing, for sound
 // made while it plays (music). False when none plays.
 bool queue_pcm(const std::uint8_t* data, std::size_t size);

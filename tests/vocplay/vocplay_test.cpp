@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,15 @@
 
 namespace {
 
-test::RunResult play(const std::vector<std::string>& args, const test::fs::path& cwd) {
+test::RunResult play(const std::vector<std::string>& args, const test::fs::path& cwd,
+                     std::map<std::string, std::optional<std::string>> env = {
+                         {"BRELK_AUDIO", "none"}}) {
     std::vector<std::string> argv = {test::program("vocplay").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return test::run(argv, {.cwd = cwd, .env = {{"BRELK_AUDIO", "none"}}});
+    return test::run(argv, {.cwd = cwd, .env = env});
 }
 
-TEST(Vocplay, EverySampleSoundEndsWithoutASoundDevice) {
+TEST(Vocplay, EverySampleSoundEndsWithTheSoundSwitchedOff) {
     test::TempDir dir;
     test::RunResult made = test::run({test::program("mkdemo").string(), (dir / "demo").string()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
@@ -30,9 +34,27 @@ TEST(Vocplay, EverySampleSoundEndsWithoutASoundDevice) {
         test::RunResult r = play({name}, dir.path());
         EXPECT_EQ(r.exit_code, 0) << name << r.err;
         EXPECT_NE(r.out.find(name + ": 11111 Hz, 8-bit, mono, "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("No sound device: nothing played."), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("BRELK_AUDIO=none: nothing played."), std::string::npos) << r.out;
     }
     EXPECT_GE(sounds, 3);
+}
+
+// No device is a failure that BRELK shows: the code is not that of a sound played.
+TEST(Vocplay, NoSoundDeviceEndsWithThirty) {
+    test::TempDir dir;
+    // 4 samples of 8-bit sound at 11111 Hz.
+    std::string voc = "Creative Voice File\x1a";
+    voc += std::string("\x1a\x00\x0a\x01\x29\x11", 6);
+    voc += std::string("\x01\x06\x00\x00\xa6\x00\x80\x90\x70\x80", 10);
+    voc += '\0';
+    test::write_file(dir / "S.VOC", voc);
+    test::RunResult r =
+        play({"S.VOC"}, dir.path(),
+             {{"BRELK_AUDIO", std::nullopt}, {"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.exit_code, 30) << r.out << r.err;
+    EXPECT_NE(r.out.find("S.VOC: 11111 Hz, 8-bit, mono, "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("vocplay: no sound device opens: nothing played."), std::string::npos)
+        << r.err;
 }
 
 TEST(Vocplay, DashIsNoFileName) {
