@@ -75,6 +75,8 @@ int start_graphics(const ViewSettings& s) {
     bgi::initgraph(&driver, &mode, nullptr);
     if (int error = bgi::graphresult(); error != bgi::grOk) {
         std::printf("\n\n\n\nGraphic Error : %d\n", error);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", bgi::grapherrormsg(error));
         return press_any_key(EXIT_SETTINGS);
     }
     return 0;

@@ -233,6 +233,19 @@ int initial_scale(int width, int height) {
     return std::max(1, std::min(r.w / width, r.h / height));
 }
 
+// SDL falls back to drivers that show nothing (offscreen, dummy) when it
+// finds no display, as over ssh: a window there would wait for keys that
+// never come. Such a driver counts only when SDL_VIDEODRIVER asks for it.
+bool on_a_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+        std::strcmp(driver, "evdev") != 0)
+        return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && std::strstr(asked, driver) != nullptr;
+}
+
 }  // namespace
 
 bool open(int width, int height, std::string& why) {
@@ -255,6 +268,12 @@ bool open(int width, int height, std::string& why) {
         forgive_events_to_gone_windows();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
+            return false;
+        }
+        if (!on_a_display()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+            why = "no display was found (set DISPLAY, or BRELK_VIDEO=headless)";
             return false;
         }
         int scale = initial_scale(width, height);

@@ -155,6 +155,21 @@ TEST(Startup, AWindowWithoutAUsableSdlEndsWith40AndSaysWhy) {
     EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
 }
 
+// As over ssh: SDL would fall back to a screen nobody sees and wait for its keys.
+TEST(Startup, WithoutADisplayTheWindowEndsWith40AndSaysSo) {
+    Install in;
+    auto r = in.run("{Esc}", {},
+                    {{"BRELK_VIDEO", std::nullopt},
+                     {"DISPLAY", std::nullopt},
+                     {"WAYLAND_DISPLAY", std::nullopt},
+                     {"SDL_VIDEODRIVER", std::nullopt}});
+    EXPECT_EQ(r.exit_code, 40);
+    EXPECT_EQ(r.out,
+              "\n\n\n\nGraphic Error : -2 \nThe graphics window cannot be opened: no display was "
+              "found (set DISPLAY, or BRELK_VIDEO=headless)\n");
+    EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+}
+
 TEST(Startup, MissingArchiveWithoutDriveCd) {
     Install in;
     fs::remove(in.game() / "sprites.gob");

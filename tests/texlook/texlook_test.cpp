@@ -9,6 +9,7 @@
 
 #include "tests/support/png.hpp"
 #include "tests/support/screen_text.hpp"
+#include "tests/support/spritefile.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -368,6 +369,38 @@ TEST(Texlook, ExitCodesAndTheirTexts) {
             none.keys = "";
             EXPECT_EQ(look(none).run.exit_code, 99);
         }
+    }
+}
+
+// As over ssh, with no keyboard either: the graphics failure of TEXLOOK and
+// of the viewers on its settings, its reason on standard error, and a key
+// wait that returns at once.
+TEST(Texlook, WithoutADisplayTheViewersEndWith70AtOnce) {
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", kIni);
+    test::write_bytes(dir / "t.bm", simple_bm(4, 4, pattern));
+    test::write_bytes(dir / "p.pal", palette());
+    test::write_bytes(dir / "t.fme", test::fme(0, 0, 0, test::plain_cell(2, 2, {1, 2, 3, 4})));
+    for (const char* program : {"texlook", "frmlook"}) {
+        SCOPED_TRACE(program);
+        const std::string file = std::string(program) == "texlook" ? "t.bm" : "t.fme";
+        test::RunResult r = test::run({test::program(program).string(), file, "p.pal"},
+                                      {.cwd = dir.path(),
+                                       .env = {{"BRELK_VIDEO", std::nullopt},
+                                               {"DISPLAY", std::nullopt},
+                                               {"WAYLAND_DISPLAY", std::nullopt},
+                                               {"SDL_VIDEODRIVER", std::nullopt},
+                                               {"BRELK_KEYS", std::nullopt},
+                                               {"BRELK_KEYS_FILE", std::nullopt}},
+                                       .timeout_s = 30});
+        EXPECT_EQ(r.exit_code, 70) << r.out << r.err;
+        EXPECT_NE(r.out.find("\n\n\n\nGraphic Error : -2\nPress Any Key To Continue.\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.err.find("The graphics window cannot be opened: no display was found (set "
+                             "DISPLAY, or BRELK_VIDEO=headless)\n"),
+                  std::string::npos)
+            << r.err;
     }
 }
 
