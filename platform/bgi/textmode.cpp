@@ -7,6 +7,7 @@
 #include "platform/bgi/textmode.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -18,6 +19,7 @@
 #include "platform/bgi/sharing.hpp"
 #include "platform/bgi/textscreen.hpp"
 #include "platform/bgi/window.hpp"
+#include "platform/exit/exit.hpp"
 #include "platform/frame/frame.hpp"
 
 namespace bgi::textmode {
@@ -74,16 +76,44 @@ bool readable(int fd, int wake_fd, int wait_ms) {
     }
 }
 
+pid_t g_child = -1;  // the program waited for, while it runs
+
+// The window closes while a program runs on its terminal: as a terminal
+// emulator does, the program gets SIGHUP (its session's group too) and up to
+// kHangupMs to end, so that an editor keeps its recovery file; its output is
+// taken meanwhile, so that it never blocks writing. Then the clean exit.
+constexpr std::int64_t kHangupMs = 5000;
+
+void on_close() {
+    const pid_t pid = g_child;
+    if (pid > 0) {
+        ::kill(-pid, SIGHUP);
+        ::kill(pid, SIGHUP);
+        const std::int64_t end = now_ns() + kHangupMs * 1000000;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0 && now_ns() < end) {
+            text::read_output();
+            host::serve();
+            pollfd p[1] = {{text::master_fd(), POLLIN, 0}};
+            ::poll(p, p[0].fd >= 0 ? 1 : 0, kSliceMs);
+        }
+    }
+    platform::clean_exit(0);
+}
+
 pid_t child(pid_t pid, int* status, int wake_fd) {
+    g_child = pid;
     for (;;) {
         pid_t w = ::waitpid(pid, status, WNOHANG);
         if (w == pid || (w < 0 && errno != EINTR)) {
+            g_child = -1;
             serve();
             host::child_ended();
             return w;
         }
         serve();
         if (pause_on(-1, wake_fd, kSliceMs) == Woke::wake) {
+            g_child = -1;
             errno = EINTR;
             return -1;
         }
@@ -104,6 +134,7 @@ void show_text() {
 
 void start() {
     frame::set_waits(&kWaits);
+    window::set_close_handler(on_close);
 }
 
 void enter() {
@@ -122,6 +153,7 @@ void leave() {
 void stop() {
     g_text_shows = false;
     frame::set_waits(nullptr);
+    window::set_close_handler(nullptr);
 }
 
 }  // namespace bgi::textmode

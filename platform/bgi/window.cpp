@@ -160,12 +160,22 @@ void mouse_moved(int wx, int wy) {
     }
 }
 
+CloseHandler g_on_close = nullptr;
+
+[[noreturn]] void closed() {
+    if (CloseHandler handler = g_on_close) {
+        g_on_close = nullptr;  // once: the handler ends the program
+        handler();
+    }
+    platform::clean_exit(0);
+}
+
 void handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            platform::clean_exit(0);
+            closed();
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform::clean_exit(0);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -389,6 +399,10 @@ void present() {
     if (direct && SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     if (!direct) SDL_BlitSurface(g_frame, nullptr, target, nullptr);
     SDL_UpdateWindowSurface(g_window);
+}
+
+void set_close_handler(CloseHandler handler) {
+    g_on_close = handler;
 }
 
 void close() {

@@ -16,6 +16,10 @@ void release();
 void present();
 // Handles the window's pending events, waiting at most wait_ms for one.
 void pump_events(int wait_ms);
+// Closing the window ends the program through the clean exit with code 0;
+// a handler set here is called first, in the event's place (nullptr: none).
+using CloseHandler = void (*)();
+void set_close_handler(CloseHandler handler);
 // Destroys the window (at the end of the program).
 void close();
 bool is_open();

@@ -10,6 +10,9 @@
 // records "pid <its process id>" and then waits until a signal ends it; named
 // "arclist", it also prints BRELK_FAKE_LISTING (a lister that lets any entry
 // name through).
+// Named "hangup", it says "hangup waits" and waits for SIGHUP, then takes a
+// second to end, as an editor writing its recovery file, and records
+// "hangup kept" when done.
 // Named "pullfile", it holds while BRELK_HOLD names a FIFO: it waits for a
 // writer to open and close it, then removes it (so only the first one holds).
 #include <fcntl.h>
@@ -23,6 +26,32 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+namespace {
+
+volatile sig_atomic_t g_hangup = 0;
+
+void on_hangup(int) {
+    g_hangup = 1;
+}
+
+void wait_for_hangup(const char* record) {
+    struct sigaction sa {};
+    sa.sa_handler = on_hangup;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigset_t hup, old;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    sigprocmask(SIG_BLOCK, &hup, &old);
+    std::printf("hangup waits\n");
+    std::fflush(stdout);
+    while (!g_hangup) sigsuspend(&old);
+    sleep(1);
+    if (record) std::ofstream(record, std::ios::app | std::ios::binary) << "hangup kept\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string name = std::filesystem::path(argv[0]).filename().string();
@@ -45,6 +74,7 @@ int main(int argc, char** argv) {
         for (;;) pause();
     }
     if (name == "killer") kill(getppid(), SIGTERM);
+    if (name == "hangup") wait_for_hangup(record);
     if (const char* hold = std::getenv("BRELK_HOLD"); hold && name == "pullfile") {
         int fd = open(hold, O_RDONLY);
         if (fd >= 0) {

@@ -273,6 +273,72 @@ TEST_F(BrelkWindow, TheEditorRunsInTheWindowAndSavesATypedChange) {
     EXPECT_EQ(end(), 0) << output();
 }
 
+// The processes whose command line holds `word`.
+std::vector<int> processes_with(const std::string& word) {
+    std::vector<int> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = test::read_file(e.path() / "cmdline");
+        for (char& c : cmdline)
+            if (c == '\0') c = ' ';
+        if (cmdline.find(word) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(BrelkWindow, ClosingTheWindowLetsTheEditorKeepItsRecoveryFile) {
+    // The editor writes its swap file only when it must (SIGHUP), not on a
+    // timer or a count of keys.
+    const fs::path swap = in_.root() / "swap", vimrc = in_.root() / "test.vimrc";
+    fs::create_directory(swap);
+    test::write_file(vimrc,
+                     "set nocompatible\nset updatetime=3600000 updatecount=100000\n"
+                     "set directory=" +
+                         swap.string() + "\n");
+    std::string ini = test::read_file(in_.brelk() / "BRELK.INI");
+    const std::string tools = "EDIT=editor %s";
+    ASSERT_NE(ini.find(tools), std::string::npos);
+    ini.replace(ini.find(tools), tools.size(), "EDIT=vi -u " + vimrc.string() + " -i NONE %s");
+    test::write_file(in_.brelk() / "BRELK.INI", ini);
+    test::write_file(in_.brelk() / "dark" / "TEXT.MSG", "MSG 1.0\nSECOND\n");
+    start();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("t"));
+    press("t");  // the text menu's TEXT.MSG
+    ASSERT_TRUE(shows("SECOND")) << output();
+    press("i");
+    type("UNSAVEDWORK");
+    ASSERT_TRUE(shows("UNSAVEDWORK")) << output();
+    ASSERT_FALSE(processes_with(vimrc.string()).empty());
+    EXPECT_EQ(end(), 0) << output();
+    // When BRELK has ended, so has the editor, and the typed text is in its
+    // recovery file; the file itself is as it was.
+    EXPECT_EQ(processes_with(vimrc.string()), std::vector<int>{});
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(swap)) kept += test::read_file(e.path());
+    EXPECT_NE(kept.find("UNSAVEDWORKMSG 1.0"), std::string::npos) << kept.size();
+    EXPECT_EQ(test::read_file(in_.brelk() / "dark" / "TEXT.MSG"), "MSG 1.0\nSECOND\n");
+    EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
+}
+
+// An editor slow to keep its work: BRELK ends only after it has.
+TEST_F(BrelkWindow, ClosingTheWindowWaitsForTheProgramToEndOnItsHangup) {
+    fs::copy_file(BRELK_RECORDER, in_.brelk() / "hangup");
+    std::string ini = test::read_file(in_.brelk() / "BRELK.INI");
+    const std::string tools = "EDIT=editor %s";
+    ASSERT_NE(ini.find(tools), std::string::npos);
+    ini.replace(ini.find(tools), tools.size(), "EDIT=hangup %s");
+    test::write_file(in_.brelk() / "BRELK.INI", ini);
+    start();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("t"));
+    press("t");
+    ASSERT_TRUE(shows("hangup waits")) << output();
+    EXPECT_EQ(end(), 0) << output();
+    EXPECT_NE(test::read_file(in_.root() / "record.txt").find("hangup kept\n"), std::string::npos);
+}
+
 TEST_F(BrelkWindow, TextGoesToTheTerminalOnlyWhenAskedTo) {
     const struct {
         const char* text;
