@@ -2,14 +2,18 @@
 // line, the settings read from BRELK.INI and the four archives' locations.
 #include "brelk/brqinit.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "brelk/command.hpp"
 #include "brelk/frame.hpp"
+#include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/lock.hpp"
 #include "platform/dos/system.hpp"
@@ -75,7 +79,7 @@ void remove_lock_cleanup() {
 
 // Ends start-up with code; the registered cleanup deletes the lock file.
 [[noreturn]] void fail(int code) {
-    platform::clean_exit(code);
+    end_start_up(code);
 }
 
 bool coherent() {
@@ -83,6 +87,34 @@ bool coherent() {
 }
 
 }  // namespace
+
+namespace {
+
+// What start-up said, for the window of BRELK_STARTUP_WINDOW.
+constexpr std::size_t kMaxSaid = 4096;
+std::string g_said;
+
+}  // namespace
+
+void say(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    std::fputs(line.c_str(), stdout);
+    g_said.append(line, 0, kMaxSaid - std::min(kMaxSaid, g_said.size()));
+}
+
+void end_start_up(int code) {
+    std::fflush(stdout);
+    const char* window = std::getenv("BRELK_STARTUP_WINDOW");
+    if (window && std::strcmp(window, "1") == 0) bgi::show_message_and_end(g_said.c_str(), code);
+    platform::clean_exit(code);
+}
 
 int create_lock() {
     // A lock of any case counts; the lock is made at once, exclusively, so
@@ -111,8 +143,8 @@ void refuse_unreachable(const std::string& dir) {
     char line[COMMAND_SIZE];
     std::string why;
     if (format_command(line, sizeof line, why, "cd %s", {dir})) return;
-    std::printf("BRELK can't work from %s:\n%s\n", dir.c_str(), why.c_str());
-    std::printf("Move BRELK to a directory with a shorter, plain name.\n\n");
+    say("BRELK can't work from %s:\n%s\n", dir.c_str(), why.c_str());
+    say("Move BRELK to a directory with a shorter, plain name.\n\n");
     fail(60);
 }
 
@@ -144,15 +176,15 @@ void find_golden_path(const char* argv0) {
 
 void chk_cmdline() {
     if (arg_count != 1) {
-        std::printf("Usage is BRELK\n");
+        say("Usage is BRELK\n");
         fail(20);
     }
 }
 
 void handle_ini() {
     if (!fexists(kIni)) {
-        std::printf("BRELK can't find BRELK.INI\n");
-        std::printf("Please restore and reconfigure it.\n\n");
+        say("BRELK can't find BRELK.INI\n");
+        say("Please restore and reconfigure it.\n\n");
         fail(10);
     }
     static_assert(INST_DIR_READ_SIZE <= INST_DIR_SIZE && TEMPLATE_READ_SIZE <= TEMPLATE_SIZE);
@@ -183,8 +215,8 @@ void handle_ini() {
     BGImode = ReadIniInt("DEFAULT-BGI", "MODE", kModeAbsent, kIni);
     if (coherent()) return;
 
-    std::printf("BRELK can't find coherent values for .BGI and MODE !\n");
-    std::printf("Please reconfigure the [DEFAULT-BGI] or [BRELK-BGI] sections of BRELK.INI .\n\n");
+    say("BRELK can't find coherent values for .BGI and MODE !\n");
+    say("Please reconfigure the [DEFAULT-BGI] or [BRELK-BGI] sections of BRELK.INI .\n\n");
     fail(40);
 }
 
@@ -243,10 +275,10 @@ void handle_locations() {
 
     std::snprintf(path, sizeof path, "%s\\drive.cd", df_inst_dir);
     if (!fexists(path)) {
-        std::printf("BRELK can't find drive.cd in your install dir.\n");
-        std::printf("It needs it to find your CD files.\n");
-        std::printf("Try to launch the game, as this will recreate it.\n");
-        std::printf("Aborting...\n");
+        say("BRELK can't find drive.cd in your install dir.\n");
+        say("It needs it to find your CD files.\n");
+        say("Try to launch the game, as this will recreate it.\n");
+        say("Aborting...\n");
         fail(30);
     }
     char cd_root[3] = "?:";
@@ -267,10 +299,10 @@ void handle_locations() {
             missing = archives[i].file;
     }
     if (missing) {
-        std::printf("BRELK can't find %s on the CD.\n", missing);
-        std::printf("If you have inserted the wrong CD, replace it and restart BRELK.\n");
-        std::printf("Else you may have a software / hardware / CD support problem.\n");
-        std::printf("Aborting...\n");
+        say("BRELK can't find %s on the CD.\n", missing);
+        say("If you have inserted the wrong CD, replace it and restart BRELK.\n");
+        say("Else you may have a software / hardware / CD support problem.\n");
+        say("Aborting...\n");
         fail(30);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "brelk/brqinit.hpp"
 #include "brelk/command.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/conio/conio.hpp"
@@ -142,8 +143,8 @@ void gr_startup() {
     bgi::initgraph(&gdriver, &gmode, "");
     errorcode = bgi::graphresult();
     if (errorcode != 0) {
-        std::printf("\n\n\n\nGraphic Error : %d \n%s\n", errorcode, bgi::grapherrormsg(errorcode));
-        platform::clean_exit(40);
+        say("\n\n\n\nGraphic Error : %d \n%s\n", errorcode, bgi::grapherrormsg(errorcode));
+        end_start_up(40);
     }
     bgi::cleardevice();
 }

@@ -1,7 +1,5 @@
 // BRELK: the menu front end. Start-up in order: run lock, own directory,
 // command line, settings, archive locations; then the main menu.
-#include <cstdio>
-
 #include "brelk/brelk.hpp"
 #include "brelk/brqinit.hpp"
 #include "platform/bgi/bgi.hpp"
@@ -10,9 +8,9 @@ int main(int argc, char** argv) {
     // The shell, the editor and every message show in BRELK's window.
     bgi::text_screen_in_window();
     if (!create_lock()) {
-        std::printf("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
-        std::printf("[if you're getting this erroneously, delete the file brelk.run]\n\n");
-        return 50;
+        say("%s\n Please quit the shell.\n\n", "BRELK is already RUNNING!");
+        say("[if you're getting this erroneously, delete the file brelk.run]\n\n");
+        end_start_up(50);
     }
     find_golden_path(argc > 0 && argv[0] ? argv[0] : "brelk");
     arg_count = argc;

@@ -120,6 +120,13 @@ void restorecrtmode();
 // window (the programs started meanwhile run on it), unless BRELK_TEXT is
 // "terminal". Call before the first initgraph.
 void text_screen_in_window();
+
+// For a program that fails before its screen would start: shows text (lines
+// ended by '\n', long ones wrapped) in graphics of their own, in a window
+// unless BRELK_VIDEO says otherwise, until a key or the window's close; then
+// ends the program with exit_code through the clean exit. Where graphics do
+// not start (no display) it ends at once.
+[[noreturn]] void show_message_and_end(const char* text, int exit_code);
 // True between a successful initgraph and closegraph or restorecrtmode.
 bool graphics_on();
 

@@ -3,6 +3,7 @@
 // hook, which presents the screen and takes the screenshots.
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -273,6 +274,53 @@ void present() {
 
 void text_screen_in_window() {
     g_text_wanted = true;
+}
+
+namespace {
+
+int g_message_code = 0;
+
+[[noreturn]] void end_with_message_code() {
+    platform::clean_exit(g_message_code);
+}
+
+}  // namespace
+
+void show_message_and_end(const char* text, int exit_code) {
+    g_message_code = exit_code;
+    // Drawn as graphics: the text screen stays where it was.
+    const bool text_wanted = g_text_wanted;
+    g_text_wanted = false;
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, nullptr);
+    g_text_wanted = text_wanted;
+    if (graphresult() != grOk) platform::clean_exit(exit_code);
+    window::set_close_handler(end_with_message_code);
+    cleardevice();
+    setcolor(WHITE);
+    constexpr int kColumns = 78, kLine = 12;
+    const int last = getmaxy() - 3 * kLine;
+    int y = kLine;
+    std::string line;
+    auto put = [&] {
+        if (y <= last) outtextxy(8, y, line.c_str());
+        y += kLine;
+        line.clear();
+    };
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\n') {
+            put();
+            continue;
+        }
+        line += *p;
+        if (line.size() == kColumns) put();
+    }
+    if (!line.empty()) put();
+    line = "Press a key to close this window.";
+    y = std::min(y + kLine, last + kLine);
+    put();
+    keyboard::getch();
+    platform::clean_exit(exit_code);
 }
 
 namespace detail {

@@ -6,6 +6,7 @@
 
 #include "tests/brelk/install.hpp"
 #include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
 
 namespace brelk_test {
 namespace {
@@ -52,10 +53,37 @@ TEST_P(StartupFailure, EndsWithItsCodeAndRemovesTheLock) {
         test::write_file(in.brelk() / "BRELK.INI", f.ini);
     else
         fs::remove(in.brelk() / "BRELK.INI");
-    auto r = in.run("{Esc}", f.args);
+    // No key is waited for: the script is empty.
+    auto r = in.run("", f.args);
     EXPECT_EQ(r.exit_code, f.code);
     EXPECT_EQ(r.out, f.out);
     EXPECT_FALSE(fs::exists(in.brelk() / "brelk.run"));
+    EXPECT_TRUE(in.screenshots().empty());
+}
+
+// From the desktop entry no terminal shows standard output: the same lines
+// show on a screen of their own until a key, the code unchanged.
+TEST_P(StartupFailure, ShowsItsLinesOnTheScreenWhenStartedFromTheDesktop) {
+    const Failure& f = GetParam();
+    Install in;
+    if (f.ini)
+        test::write_file(in.brelk() / "BRELK.INI", f.ini);
+    else
+        fs::remove(in.brelk() / "BRELK.INI");
+    auto r = in.run("x", f.args, {{"BRELK_STARTUP_WINDOW", "1"}});
+    EXPECT_EQ(r.exit_code, f.code);
+    EXPECT_EQ(r.out, f.out);
+    const auto shots = in.screenshots();
+    ASSERT_EQ(shots.size(), 1u);
+    auto shot = test::read_png(shots[0]);
+    ASSERT_TRUE(shot);
+    const std::vector<std::string> lines = test::lines(f.out);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(test::shows_text(*shot, 8, 12 + 12 * static_cast<int>(i), lines[i], 15, 0))
+            << lines[i];
+    // One key short: the script ends at that wait.
+    r = in.run("", f.args, {{"BRELK_STARTUP_WINDOW", "1"}});
+    EXPECT_EQ(r.exit_code, 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -322,6 +322,31 @@ TEST_F(BrelkWindow, ClosingTheWindowLetsTheEditorKeepItsRecoveryFile) {
     EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
 }
 
+// Started from the desktop entry, a failed start shows its lines in a window
+// until a key or the window's close, and keeps its exit code.
+TEST_F(BrelkWindow, AFailedStartShowsItsLinesUntilAKeyOrTheClose) {
+    fs::remove(in_.brelk() / "BRELK.INI");
+    for (bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "a key" : "the close");
+        start("", {{"BRELK_STARTUP_WINDOW", "1"}});
+        ASSERT_TRUE(poll_until([&] { return shots() >= 1; })) << output();
+        std::optional<test::Image> p;
+        ASSERT_TRUE(poll_until([&] {
+            p = picture("failed.png");
+            return p && test::shows_text(*p, (p->width - 640) / 2 + 8, (p->height - 480) / 2 + 12,
+                                         "BRELK can't find BRELK.INI", test::Rgb{255, 255, 255},
+                                         test::Rgb{0, 0, 0});
+        })) << output();
+        if (by_key) {
+            press("x");
+            EXPECT_EQ(test::wait_exit(child_.pid, 30s), 10) << output();
+        } else {
+            EXPECT_EQ(end(), 10) << output();
+        }
+        fs::remove_all(in_.root() / "shots");
+    }
+}
+
 // An editor slow to keep its work: BRELK ends only after it has.
 TEST_F(BrelkWindow, ClosingTheWindowWaitsForTheProgramToEndOnItsHangup) {
     fs::copy_file(BRELK_RECORDER, in_.brelk() / "hangup");
