@@ -127,7 +127,8 @@ TEST_F(Package, UnpackedProgramsMakeAWorkspaceWhereBrelkExtracts) {
     ASSERT_EQ(names_in(apps, ".desktop").size(), 1u);
     const std::string entry =
         test::read_file(apps / (*names_in(apps, ".desktop").begin() + ".desktop"));
-    EXPECT_NE(entry.find("\nExec=\"" + (ws / "brelk").string() + "\"\n"), std::string::npos)
+    EXPECT_NE(entry.find("\nExec=env BRELK_STARTUP_WINDOW=1 \"" + (ws / "brelk").string() + "\"\n"),
+              std::string::npos)
         << entry;
     EXPECT_NE(entry.find("\nPath=" + ws.string() + "\n"), std::string::npos) << entry;
 

@@ -83,7 +83,9 @@ TEST(Workspace, DesktopEntryQuotesTheWorkspacePath) {
         EXPECT_TRUE(entries[0].filename().string().starts_with("brelk-"));
         const std::string entry = test::read_file(entries[0]);
         EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n")) << entry;
-        EXPECT_NE(entry.find("\nExec=\"" + tmp.path().string() + c.exec + "\n"), std::string::npos)
+        EXPECT_NE(entry.find("\nExec=env BRELK_STARTUP_WINDOW=1 \"" + tmp.path().string() + c.exec +
+                             "\n"),
+                  std::string::npos)
             << entry;
         EXPECT_NE(entry.find("\nPath=" + tmp.path().string() + c.path + "\n"), std::string::npos)
             << entry;

@@ -75,7 +75,8 @@ std::string desktop_entry(const fs::path& dir) {
            "Comment=Extract, view and convert the game's data in " +
            string_value(dir.string()) +
            "\n"
-           "Exec=" +
+           // No terminal shows what a failed start prints: it shows in a window.
+           "Exec=env BRELK_STARTUP_WINDOW=1 " +
            exec_value((dir / "brelk").string()) +
            "\n"
            "Path=" +
