@@ -882,8 +882,15 @@ std::vector<Row> bench_window(const Options& o, const fs::path& tmp) {
     auto [json, peak] = run_benchmarks(
         o, tmp, "bench_window",
         {{"BRELK_VIDEO", "window"}, {"DISPLAY", x.display()}, {"XAUTHORITY", std::nullopt}});
-    return {time_row("window present, 640 x 480 into 1400 x 1100",
-                     json_median(json, "BM_WindowPresent"), 2.0, peak)};
+    std::vector<Row> rows = {time_row("window present, 640 x 480 into 1400 x 1100",
+                                      json_median(json, "BM_WindowPresent"), 2.0, peak)};
+    // The window's wait wakes for the display's events, not at the end of a slice.
+    auto [keys, keys_peak] = run_benchmarks(
+        o, tmp, "bench_keys",
+        {{"BRELK_VIDEO", "window"}, {"DISPLAY", x.display()}, {"XAUTHORITY", std::nullopt}});
+    rows.push_back(time_row("a key typed into the window, to the viewer running in it",
+                            json_median(keys, "BM_KeyIntoAViewer"), 1.0, keys_peak));
+    return rows;
 }
 
 // ---- Sounds, music and 3D objects -------------------------------------------------

@@ -8,8 +8,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +27,13 @@
 namespace bgi::textmode {
 namespace {
 
-constexpr int kSliceMs = 10;  // longest pause between two looks at the window
+// The waits sleep on everything that needs them: the display's connection,
+// the terminal's output, the guests, a child's end, a signal. Only what
+// comes by other ways waits for a slice: without the display's descriptor
+// every window event, with it those SDL gets elsewhere (an input method's
+// bus); a child without a descriptor of its own, its end.
+constexpr int kSliceMs = 10;
+constexpr int kIdleMs = 100;
 constexpr std::int64_t kFrameNs = 1000000000 / 60;
 std::int64_t g_last_frame_ns = 0;
 
@@ -45,15 +53,33 @@ void serve() {
         window::present();
         g_last_frame_ns = now_ns();
     }
+    // Presenting may have read events off the display's connection into
+    // SDL's queue, where the wait on its descriptor would not see them.
+    window::pump_events(0);
+}
+
+// The longest sleep after serve: the slice, or until the text screen's
+// next frame is due when it changed meanwhile.
+int nap_ms(bool child_fd_known) {
+    int ms = window::event_fd() >= 0 && child_fd_known ? kIdleMs : kSliceMs;
+    if (g_text_shows && text::changed()) {
+        const std::int64_t due = (g_last_frame_ns + kFrameNs - now_ns()) / 1000000 + 1;
+        ms = static_cast<int>(std::clamp<std::int64_t>(due, 1, ms));
+    }
+    return ms;
 }
 
 enum class Woke { nothing, input, wake };
 
-// Waits at most ms for fd (-1: none) to have input, for the terminal's
-// output, a guest or for wake_fd.
-Woke pause_on(int fd, int wake_fd, int ms) {
+// Waits at most ms for fd (-1: none) to have input, for the display, the
+// terminal's output, a guest, child_fd (a child's end) or wake_fd.
+Woke pause_on(int fd, int wake_fd, int child_fd, int ms) {
     static std::vector<pollfd> p;
-    p = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {text::master_fd(), POLLIN, 0}};
+    p = {{fd, POLLIN, 0},
+         {wake_fd, POLLIN, 0},
+         {text::master_fd(), POLLIN, 0},
+         {window::event_fd(), POLLIN, 0},
+         {child_fd, POLLIN, 0}};
     host::watch(p);
     if (::poll(p.data(), p.size(), ms) <= 0) return Woke::nothing;
     if (p[1].revents) return Woke::wake;
@@ -65,14 +91,15 @@ bool readable(int fd, int wake_fd, int wait_ms) {
     const std::int64_t end = now_ns() + std::int64_t{wait_ms} * 1000000;
     for (;;) {
         serve();
-        int slice = kSliceMs;
+        int slice = nap_ms(true);
+        std::int64_t left = 0;
         if (wait_ms >= 0) {
-            std::int64_t left = (end - now_ns()) / 1000000;
-            slice = static_cast<int>(std::clamp<std::int64_t>(left, 0, kSliceMs));
+            left = std::max<std::int64_t>((end - now_ns()) / 1000000, 0);
+            slice = static_cast<int>(std::min<std::int64_t>(left, slice));
         }
-        Woke w = pause_on(fd, wake_fd, slice);
+        Woke w = pause_on(fd, wake_fd, -1, slice);
         if (w != Woke::nothing) return w == Woke::input;
-        if (wait_ms >= 0 && slice == 0) return false;
+        if (wait_ms >= 0 && left == 0) return false;
     }
 }
 
@@ -103,21 +130,30 @@ void on_close() {
 
 pid_t child(pid_t pid, int* status, int wake_fd) {
     g_child = pid;
+    // Readable once the child has ended.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pid_t w;
+    bool woken = false;
     for (;;) {
-        pid_t w = ::waitpid(pid, status, WNOHANG);
+        w = ::waitpid(pid, status, WNOHANG);
         if (w == pid || (w < 0 && errno != EINTR)) {
-            g_child = -1;
+            const int e = errno;
             serve();
             host::child_ended();
-            return w;
+            errno = e;
+            break;
         }
         serve();
-        if (pause_on(-1, wake_fd, kSliceMs) == Woke::wake) {
-            g_child = -1;
-            errno = EINTR;
-            return -1;
+        if (pause_on(-1, wake_fd, ended, nap_ms(ended >= 0)) == Woke::wake) {
+            w = -1;
+            woken = true;
+            break;
         }
     }
+    if (ended >= 0) ::close(ended);
+    g_child = -1;
+    if (woken) errno = EINTR;
+    return w;
 }
 
 const char* terminal() {

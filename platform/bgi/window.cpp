@@ -4,6 +4,8 @@
 #include "platform/bgi/window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -226,6 +228,40 @@ void pump_events(int wait_ms) {
 
 namespace {
 
+int g_event_fd = -1;  // found when the window opens
+
+// The display connection's descriptor: Xlib's, or Wayland's through the
+// client library SDL has loaded.
+int find_event_fd() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g_window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND && info.info.wl.display) {
+        void* library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library) return -1;
+        using GetFd = int (*)(struct wl_display*);
+        auto get_fd = reinterpret_cast<GetFd>(::dlsym(library, "wl_display_get_fd"));
+        int fd = get_fd ? get_fd(info.info.wl.display) : -1;
+        ::dlclose(library);
+        return fd;
+    }
+#endif
+    return -1;
+}
+
+}  // namespace
+
+int event_fd() {
+    return g_window ? g_event_fd : -1;
+}
+
+namespace {
+
 void pump(int wait_ms) {
     pump_events(wait_ms);
 }
@@ -297,6 +333,7 @@ bool open(int width, int height, std::string& why) {
             return false;
         }
         SDL_StartTextInput();
+        g_event_fd = find_event_fd();
     }
     g_width = width;
     g_height = height;
@@ -413,6 +450,7 @@ void close() {
     g_frame = nullptr;
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_event_fd = -1;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // With nothing else of SDL in use, SDL_Quit also lets go of what the
     // video subsystem's helpers (the session bus, input methods) still hold.

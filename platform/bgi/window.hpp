@@ -16,6 +16,11 @@ void release();
 void present();
 // Handles the window's pending events, waiting at most wait_ms for one.
 void pump_events(int wait_ms);
+// The descriptor of the display's connection (X11 or Wayland), readable
+// when events come: a wait that also waits on it wakes for the window's
+// keys at once. Valid after pump_events(0), which leaves nothing read off
+// it unhandled; -1 without a window or for a display of another kind.
+int event_fd();
 // Closing the window ends the program through the clean exit with code 0;
 // a handler set here is called first, in the event's place (nullptr: none).
 using CloseHandler = void (*)();

@@ -5,6 +5,7 @@
 // forwards to the library's, or gives SDL's own failure value when the
 // library cannot be loaded (SDL_GetError then tells why).
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <atomic>
