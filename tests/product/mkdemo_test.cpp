@@ -266,11 +266,12 @@ TEST(Mkdemo, AWorkspaceForAGameWithoutDarkExeWarnsAndStartsNoOtherGame) {
     EXPECT_NE(w.err.find("warning: " + game.string() + " holds no DARK.EXE"), std::string::npos)
         << w.err;
     // The workspace's programs lie in the build tree beside the game's
-    // stand-in, which [X] does not find.
+    // stand-in, which [X] does not find (and says so until a key).
     ASSERT_TRUE(fs::exists(test::program("dark")));
-    auto r = test::run(
-        {(dir / "ws" / "brelk").string()},
-        {.cwd = dir / "ws", .env = {{"BRELK_KEYS", "x {Esc}"}, {"HOME", (dir / "home").string()}}});
+    auto r =
+        test::run({(dir / "ws" / "brelk").string()},
+                  {.cwd = dir / "ws",
+                   .env = {{"BRELK_KEYS", "x {Space} {Esc}"}, {"HOME", (dir / "home").string()}}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.find("DARK stand-in started"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("Bad command or file name - dark"), std::string::npos) << r.err;
