@@ -322,6 +322,25 @@ TEST_F(BrelkWindow, ClosingTheWindowLetsTheEditorKeepItsRecoveryFile) {
     EXPECT_FALSE(fs::exists(in_.brelk() / "brelk.run"));
 }
 
+// A program that fails leaves its words on the window's text screen, with
+// the prompt under them, until a key typed into the window.
+TEST_F(BrelkWindow, AFailedEditorsMessageStaysUntilAKey) {
+    std::string ini = test::read_file(in_.brelk() / "BRELK.INI");
+    const std::string tools = "EDIT=editor %s";
+    ASSERT_NE(ini.find(tools), std::string::npos);
+    ini.replace(ini.find(tools), tools.size(), "EDIT=noeditor %s");
+    test::write_file(in_.brelk() / "BRELK.INI", ini);
+    start();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(key("t"));
+    press("t");
+    ASSERT_TRUE(shows("Bad command or file name - noeditor")) << output();
+    ASSERT_TRUE(shows("Press a key to return to BRELK")) << output();
+    EXPECT_EQ(shots(), 2u);
+    ASSERT_NO_FATAL_FAILURE(key("space"));  // the text menu again
+    EXPECT_EQ(end(), 0) << output();
+}
+
 // Started from the desktop entry, a failed start shows its lines in a window
 // until a key or the window's close, and keeps its exit code.
 TEST_F(BrelkWindow, AFailedStartShowsItsLinesUntilAKeyOrTheClose) {
