@@ -341,6 +341,32 @@ TEST_F(BrelkWindow, AFailedEditorsMessageStaysUntilAKey) {
     EXPECT_EQ(end(), 0) << output();
 }
 
+// Each program starts on a cleared text screen: the pager that fails after
+// the editor shows its message with nothing of the editor's around it.
+TEST_F(BrelkWindow, EachProgramStartsOnAClearedTextScreen) {
+    std::string ini = test::read_file(in_.brelk() / "BRELK.INI");
+    for (const std::string tools : {"EDIT=editor %s", "PAGE=pager %s"})
+        ASSERT_NE(ini.find(tools), std::string::npos);
+    ini.replace(ini.find("EDIT=editor %s"), 14, "EDIT=echo LEFTOVER %s");
+    ini.replace(ini.find("PAGE=pager %s"), 13, "PAGE=nopager %s");
+    test::write_file(in_.brelk() / "BRELK.INI", ini);
+    start();
+    ASSERT_TRUE(poll_until([&] { return shots() == 1; }));
+    // The level list, a level, then its .O in the editor and its .LEV in the pager.
+    for (const char* k : {"g", "j", "Escape", "l", "c"}) ASSERT_NO_FATAL_FAILURE(key(k));
+    press("Return");
+    ASSERT_TRUE(shows("OUTPOST.CMP not found !", -1)) << output();
+    for (const char* k : {"space", "o"}) ASSERT_NO_FATAL_FAILURE(key(k));
+    press("l");
+    ASSERT_TRUE(shows("Press a key to return to BRELK")) << output();
+    ASSERT_TRUE(shows("Bad command or file name - nopager", -1));
+    auto p = picture("cleared.png");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(screen_text(*p).find("LEFTOVER"), std::string::npos) << screen_text(*p);
+    ASSERT_NO_FATAL_FAILURE(key("space"));
+    EXPECT_EQ(end(), 0) << output();
+}
+
 // Started from the desktop entry, a failed start shows its lines in a window
 // until a key or the window's close, and keeps its exit code.
 TEST_F(BrelkWindow, AFailedStartShowsItsLinesUntilAKeyOrTheClose) {
