@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "brelk/frame.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/system.hpp"
 
 namespace {
@@ -151,11 +152,11 @@ int run_command_list(const char* tmpl, std::initializer_list<CommandValue> value
     std::string why;
     if (!format_command(line, sizeof line, why, tmpl, values)) {
         std::fprintf(stderr, "%s\n", why.c_str());
-        note_failed_command();
+        note_failed_command(dos::printable(why));
         return -1;
     }
     int result = dos::system(line);
     dos::Outcome outcome = dos::last_outcome();
-    if (outcome.program_failed || outcome.not_run) note_failed_command();
+    if (outcome.program_failed || outcome.not_run) note_failed_command(outcome.message);
     return result;
 }

@@ -30,6 +30,7 @@ constexpr int kBoxW = 318, kBoxH = 198;
 // text screen; a failure among them keeps it there until a key.
 bool g_text_run = false;
 bool g_failed = false;
+std::string g_said;  // what went to standard error for the failure
 
 int box_left() {
     return (bgi::getmaxx() - kBoxW) / 2;
@@ -109,8 +110,10 @@ int pick_from_list(const char* title, const char* list_file) {
                     PICK_BORDER, PICK_HILITE);
 }
 
-void note_failed_command() {
-    if (g_text_run) g_failed = true;
+void note_failed_command(const std::string& said) {
+    if (!g_text_run) return;
+    g_failed = true;
+    if (!said.empty()) g_said = said;
 }
 
 void refuse(const char* message) {
@@ -131,12 +134,16 @@ bool picked_name_ok(const char* name) {
 
 void gr_startup() {
     if (g_text_run && g_failed) {
-        // The failure stays on the text screen, under what the program wrote.
+        // The failure stays on the text screen, under what the program wrote;
+        // where standard error goes elsewhere (a log), its line comes along.
+        std::fflush(stdout);
+        if (!g_said.empty() && !dos::errors_join_output()) std::printf("%s\n", g_said.c_str());
         std::fputs("\nPress a key to return to BRELK\n", stdout);
         std::fflush(stdout);
         getVK();
     }
     g_text_run = g_failed = false;
+    g_said.clear();
     back_to_golden_path();
     gdriver = bgi::installuserdriver(BGIdriver, nullptr);
     gmode = BGImode;
@@ -157,6 +164,7 @@ void gr_shutdown() {
     conio::clrscr();
     g_text_run = true;
     g_failed = false;
+    g_said.clear();
 }
 
 void shell_to_DOS() {

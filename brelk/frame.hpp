@@ -5,6 +5,8 @@
 // colours and the moves between BRELK's directory and the game's.
 #pragma once
 
+#include <string>
+
 #include "brelk/state.hpp"
 
 // Makes BRELK's drive and directory current, starts graphics, clears the
@@ -15,9 +17,11 @@ void gr_startup();
 // Ends graphics and returns to the text screen, cleared.
 void gr_shutdown();
 // A command run since gr_shutdown failed: one of its programs ended with a
-// non-zero status, or was not found, not started or refused. Nothing while
-// graphics are on (commands whose output goes to a file).
-void note_failed_command();
+// non-zero status, or was not found, not started or refused; `said` is the
+// line that went to standard error for it, if any, repeated over the prompt
+// on standard output when the two streams go to different places. Nothing
+// while graphics are on (commands whose output goes to a file).
+void note_failed_command(const std::string& said = "");
 // A refusal of BRELK's own: the message (its line end included) on the text
 // screen and a key wait before graphics come back; from graphics it leaves
 // them for that.

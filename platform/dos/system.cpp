@@ -40,6 +40,14 @@ constexpr int kMaxBatchDepth = 16;
 
 Outcome g_outcome;
 
+// A command that could not be found or run: said on its error stream, and
+// kept for the caller.
+void not_run(const Io& io, const std::string& line) {
+    cmd::say(io, line);
+    g_outcome.not_run = true;
+    g_outcome.message = printable(line);
+}
+
 int run_line(std::string_view line, const Io& io, int depth);
 
 // Runs the lines of a batch's text, one by one.
@@ -106,8 +114,7 @@ int run_batch(const std::string& host, const Io& io, int depth) {
     }
     std::string text;
     if (!read_batch(host, text)) {
-        cmd::say(io, "Cannot run " + host);
-        g_outcome.not_run = true;
+        not_run(io, "Cannot run " + host);
         return 126;
     }
     return run_batch_text(text, io, depth);
@@ -154,8 +161,7 @@ int run_command(const Command& given, const Io& io, int depth) {
         detail::ListingScope scope;
         program = cmd::find_program(c.words[0]);
         if (!program) {
-            cmd::say(io, "Bad command or file name - " + c.words[0]);
-            g_outcome.not_run = true;
+            not_run(io, "Bad command or file name - " + c.words[0]);
             return 127;
         }
         const std::span<const std::string> words(c.words.begin() + 1, c.words.end());
@@ -163,8 +169,7 @@ int run_command(const Command& given, const Io& io, int depth) {
             auto launch = cmd::dos_program_launch(
                 program->host, std::vector<std::string>(words.begin(), words.end()), error);
             if (!launch) {
-                cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
-                g_outcome.not_run = true;
+                not_run(io, "Cannot run " + c.words[0] + ": " + error);
                 return 126;
             }
             argv = std::move(launch->argv);
@@ -180,8 +185,7 @@ int run_command(const Command& given, const Io& io, int depth) {
     int result =
         cmd::run_program(argv, env, io, error, dosbox_dir ? dosbox_dir->path() : std::string());
     if (!error.empty()) {
-        cmd::say(io, "Cannot run " + c.words[0] + ": " + error);
-        g_outcome.not_run = true;
+        not_run(io, "Cannot run " + c.words[0] + ": " + error);
     } else if (result != 0) {
         g_outcome.program_failed = true;
     }
@@ -280,6 +284,12 @@ const char* comspec() {
 
 Outcome last_outcome() {
     return g_outcome;
+}
+
+bool errors_join_output() {
+    struct stat out, err;
+    if (::fstat(1, &out) != 0 || ::fstat(2, &err) != 0) return false;
+    return out.st_dev == err.st_dev && out.st_ino == err.st_ino && out.st_rdev == err.st_rdev;
 }
 
 int system(const char* line) {

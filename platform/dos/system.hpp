@@ -70,8 +70,13 @@ int system(const char* line);
 struct Outcome {
     bool program_failed = false;
     bool not_run = false;
+    std::string message;  // the line said for the last command not run, printable
 };
 Outcome last_outcome();
+
+// True when standard error goes where standard output goes (one terminal,
+// one pipe or file): a line on either shows with the other.
+bool errors_join_output();
 
 namespace cmd {
 struct Io;

@@ -65,8 +65,23 @@ TEST(Failures, AFailedProgramKeepsTheTextScreenUntilAKey) {
         r = b.run_on_one_screen(std::string(c.keys) + " {Space}", env);
         EXPECT_EQ(r.exit_code, 99) << r.out;
         EXPECT_EQ(count(r.out, kPrompt), 1u) << r.out;
+        EXPECT_EQ(count(r.out, c.message), 1u) << r.out;
         EXPECT_EQ(b.screenshots().size(), shots + 1);
     }
+}
+
+// Standard output kept apart from standard error (a log): the line the
+// interpreter said for a command it could not run comes over the prompt.
+TEST(Failures, AMessageOnStandardErrorIsRepeatedOverThePromptInALog) {
+    Brelk b;
+    b.write_ini("[DOS-EMULATOR]\r\nCOMMAND=dosboxx\r\n");
+    test::write_bytes(b.game() / "DARK.COM", {0xCD, 0x20});
+    test::RunResult r = b.run("x");
+    EXPECT_EQ(r.exit_code, 99);
+    const std::string message =
+        "Cannot run dark: the DOS emulator dosboxx ([DOS-EMULATOR] COMMAND) is not installed";
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(message + "\n\n" + kPrompt), std::string::npos) << r.out;
 }
 
 TEST(Failures, ARefusedNameWaitsForAKeyOnTheTextScreen) {
