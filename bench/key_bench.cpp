@@ -105,7 +105,16 @@ struct Session {
         if (display && window) send(XK_Escape, KeyPress);
         if (host > 0) {
             if (!ok) ::kill(host, SIGTERM);
-            ::waitpid(host, nullptr, 0);
+            // Esc ends the guest and then the host; a host that stays is ended.
+            bool ended = false;
+            for (int i = 0; i < 1000 && !ended; ++i) {
+                ended = ::waitpid(host, nullptr, WNOHANG) != 0;
+                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!ended) {
+                ::kill(host, SIGKILL);
+                ::waitpid(host, nullptr, 0);
+            }
         }
         if (display) XCloseDisplay(display);
     }
