@@ -8,9 +8,9 @@
 // The SoundFont: [GMDPLAY] SOUNDFONT= of BRELK.INI in the current
 // directory, else the one of Debian's timgm6mb-soundfont package.
 //
-// Exit codes: 0 played (or nothing to play it on), 10 usage, 20 the music
-// cannot be read, 30 the WAV cannot be written, 40 the music is damaged or
-// too long, 50 no SoundFont.
+// Exit codes: 0 played (or BRELK_AUDIO=none), 10 usage, 20 the music cannot
+// be read, 30 nowhere to put the sound (no sound device opens, or the WAV
+// cannot be written), 40 the music is damaged or too long, 50 no SoundFont.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,14 +110,22 @@ bool render_wav(music::Synth& synth, const std::string& name, double& seconds) {
     return dos::close(h) == 0;
 }
 
-// Plays the tune, rendering ahead of the device; Esc stops.
-void play(music::Synth& synth, double total_s) {
+// Plays the tune, rendering ahead of the device; Esc stops. The exit code:
+// 0, or 30 when no sound device opens.
+int play(music::Synth& synth, double total_s) {
     std::vector<std::int16_t> block(kBlockFrames * 2);
     const std::size_t first = synth.render(block.data(), kBlockFrames);
-    if (!speaker::play_pcm(music::kRate, 16, 2, reinterpret_cast<std::uint8_t*>(block.data()),
-                           first * kFrameBytes)) {
-        std::printf("No sound device: nothing played.\n");
-        return;
+    switch (speaker::play_pcm(music::kRate, 16, 2, reinterpret_cast<std::uint8_t*>(block.data()),
+                              first * kFrameBytes)) {
+        case speaker::PcmStart::playing:
+            break;
+        case speaker::PcmStart::silenced:
+            std::printf("BRELK_AUDIO=none: nothing played.\n");
+            return 0;
+        case speaker::PcmStart::failed:
+            std::fflush(stdout);
+            std::fprintf(stderr, "gmdplay: no sound device opens: nothing played.\n");
+            return 30;
     }
     std::uint64_t queued = first * kFrameBytes;
     bool more = first > 0;
@@ -144,6 +152,7 @@ void play(music::Synth& synth, double total_s) {
     speaker::stop_pcm();
     progress(total_s, total_s);
     std::printf("\n");
+    return 0;
 }
 
 }  // namespace
@@ -201,10 +210,7 @@ int main(int argc, char** argv) {
     std::printf("%s: \"%s\", %d track%s, %ld notes, %.1f s\n", shown.c_str(),
                 info.title.empty() ? "untitled" : info.title.c_str(), info.tracks,
                 info.tracks == 1 ? "" : "s", info.notes, info.seconds);
-    if (wav.empty()) {
-        play(synth, info.seconds);
-        return 0;
-    }
+    if (wav.empty()) return play(synth, info.seconds);
     double seconds = 0;
     if (!render_wav(synth, wav, seconds)) {
         std::fprintf(stderr, "gmdplay: cannot write %s\n", dos::printable(wav).c_str());

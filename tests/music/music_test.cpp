@@ -312,7 +312,13 @@ TEST(Gmdplay, TitleAndLengthShownAndNoDeviceSaidSo) {
     // Three quarter notes at 600000 us each.
     EXPECT_NE(r.out.find("TUNE.GMD: \"Hangar\", 2 tracks, 3 notes, 1.8 s"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("No sound device: nothing played."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BRELK_AUDIO=none: nothing played."), std::string::npos) << r.out;
+    // No device: a failure, which BRELK keeps on the screen.
+    r = tool("gmdplay", {"TUNE.GMD"}, dir,
+             {{"BRELK_AUDIO", std::nullopt}, {"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.exit_code, 30) << r.err;
+    EXPECT_NE(r.err.find("gmdplay: no sound device opens: nothing played."), std::string::npos)
+        << r.err;
 }
 
 TEST(Gmdplay, AMissingSoundFontNamesTheDebianPackage) {
