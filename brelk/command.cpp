@@ -151,8 +151,8 @@ int run_command_list(const char* tmpl, std::initializer_list<CommandValue> value
     char line[COMMAND_SIZE];
     std::string why;
     if (!format_command(line, sizeof line, why, tmpl, values)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        note_failed_command(dos::printable(why));
+        // A refusal of BRELK's own: seen on the text screen until a key.
+        refuse((dos::printable(why) + "\n").c_str());
         return -1;
     }
     int result = dos::system(line);

@@ -14,10 +14,10 @@
 // `|`, `<` or `>` (a file name from a listing or an archive, a typed
 // directory, a level name) would add a pipe or a redirection. A line longer
 // than the buffer holds is refused too, rather than cut. A refused command is
-// not run; one line naming the value goes to standard error (in graphics,
-// the text screen is left alone) and the caller carries on, as it does after
-// any failed command. Between gr_shutdown and gr_startup a refused command,
-// and a program that fails or is not found, counts as a failure that
+// not run; one line naming the value shows on the text screen until a key
+// (refuse: from graphics, BRELK leaves them for it) and the caller carries
+// on, as it does after any failed command. Between gr_shutdown and
+// gr_startup a program that fails or is not found counts as a failure that
 // gr_startup shows until a key (note_failed_command).
 #pragma once
 

@@ -117,10 +117,11 @@ void note_failed_command(const std::string& said) {
 }
 
 void refuse(const char* message) {
-    const bool from_graphics = !g_text_run;
+    const bool from_graphics = !g_text_run && bgi::graphics_on();
     if (from_graphics) gr_shutdown();
     std::fputs(message, stdout);
-    g_failed = true;
+    std::fflush(stdout);
+    g_failed = g_text_run;
     if (from_graphics) gr_startup();
 }
 

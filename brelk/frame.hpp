@@ -24,7 +24,7 @@ void gr_shutdown();
 void note_failed_command(const std::string& said = "");
 // A refusal of BRELK's own: the message (its line end included) on the text
 // screen and a key wait before graphics come back; from graphics it leaves
-// them for that.
+// them for that. Outside both (before the menus) only the message.
 void refuse(const char* message);
 // Runs COMSPEC for the user between gr_shutdown and gr_startup; the shell's
 // exit status is not looked at.

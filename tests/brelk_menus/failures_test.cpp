@@ -102,5 +102,22 @@ TEST(Failures, ARefusedNameWaitsForAKeyOnTheTextScreen) {
     EXPECT_TRUE(b.records().empty());
 }
 
+// A command BRELK refuses to run while graphics are on (a typed directory
+// that would add a pipe) is said on the text screen too, until a key.
+TEST(Failures, ACommandRefusedInGraphicsWaitsForAKeyOnTheTextScreen) {
+    Brelk b;
+    const std::string keys = "v b c {Ctrl+Y} a|b {Enter} v";
+    test::RunResult r = b.run(keys);
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_NE(
+        r.out.find("holds |, < or >, which would change the command\n\n" + std::string(kPrompt)),
+        std::string::npos)
+        << r.out;
+    r = b.run(keys + " {Space} {Esc} {Esc} {Esc}");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const std::string& line : b.commands())
+        EXPECT_EQ(line.find("a|b"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace menus_test
