@@ -2,18 +2,14 @@
 // line, the settings read from BRELK.INI and the four archives' locations.
 #include "brelk/brqinit.hpp"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "brelk/command.hpp"
 #include "brelk/frame.hpp"
-#include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/lock.hpp"
 #include "platform/dos/system.hpp"
@@ -87,34 +83,6 @@ bool coherent() {
 }
 
 }  // namespace
-
-namespace {
-
-// What start-up said, for the window of BRELK_STARTUP_WINDOW.
-constexpr std::size_t kMaxSaid = 4096;
-std::string g_said;
-
-}  // namespace
-
-void say(const char* format, ...) {
-    va_list args, again;
-    va_start(args, format);
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
-    va_end(again);
-    std::fputs(line.c_str(), stdout);
-    g_said.append(line, 0, kMaxSaid - std::min(kMaxSaid, g_said.size()));
-}
-
-void end_start_up(int code) {
-    std::fflush(stdout);
-    const char* window = std::getenv("BRELK_STARTUP_WINDOW");
-    if (window && std::strcmp(window, "1") == 0) bgi::show_message_and_end(g_said.c_str(), code);
-    platform::clean_exit(code);
-}
 
 int create_lock() {
     // A lock of any case counts; the lock is made at once, exclusively, so

@@ -7,14 +7,6 @@
 // The argument count main received; chk_cmdline looks at it.
 extern int arg_count;
 
-// A line of a start-up failure (printf-style), printed on standard output
-// and kept for end_start_up.
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Ends a failed start with code. With BRELK_STARTUP_WINDOW=1 (the desktop
-// entry, where no terminal shows standard output) what `say` printed also
-// shows in a window until a key or the window's close.
-[[noreturn]] void end_start_up(int code);
-
 // Creates the lock file "brelk.run" in the current directory, exclusively,
 // and registers its removal with the clean exit. 0 when a lock is there
 // already (another BRELK runs); 1 otherwise, also when no lock could be made.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brelk/frame.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/dos/system.hpp"
 
@@ -147,16 +146,27 @@ bool format_command(char* out, std::size_t size, std::string& why, const char* t
     return true;
 }
 
+namespace {
+const CommandFailures* g_failures = nullptr;
+}  // namespace
+
+void on_command_failures(const CommandFailures* failures) {
+    g_failures = failures;
+}
+
 int run_command_list(const char* tmpl, std::initializer_list<CommandValue> values) {
     char line[COMMAND_SIZE];
     std::string why;
     if (!format_command(line, sizeof line, why, tmpl, values)) {
-        // A refusal of BRELK's own: seen on the text screen until a key.
-        refuse((dos::printable(why) + "\n").c_str());
+        if (g_failures)
+            g_failures->refused(dos::printable(why));
+        else
+            std::fprintf(stderr, "%s\n", why.c_str());
         return -1;
     }
     int result = dos::system(line);
     dos::Outcome outcome = dos::last_outcome();
-    if (outcome.program_failed || outcome.not_run) note_failed_command(outcome.message);
+    if (g_failures && (outcome.program_failed || outcome.not_run))
+        g_failures->failed(outcome.message);
     return result;
 }

@@ -14,11 +14,9 @@
 // `|`, `<` or `>` (a file name from a listing or an archive, a typed
 // directory, a level name) would add a pipe or a redirection. A line longer
 // than the buffer holds is refused too, rather than cut. A refused command is
-// not run; one line naming the value shows on the text screen until a key
-// (refuse: from graphics, BRELK leaves them for it) and the caller carries
-// on, as it does after any failed command. Between gr_shutdown and
-// gr_startup a program that fails or is not found counts as a failure that
-// gr_startup shows until a key (note_failed_command).
+// not run; one line naming the value goes to standard error, or to the
+// `refused` of on_command_failures, and the caller carries on, as it does
+// after any failed command.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +48,16 @@ inline bool format_command(char* out, std::size_t size, std::string& why, const 
                            std::initializer_list<CommandValue> values) {
     return format_command(out, size, why, tmpl, std::span(values.begin(), values.size()));
 }
+
+// What becomes of failures (set by BRELK's frame once its menus run):
+// `failed` hears of a program that ended with a non-zero status or of a
+// command that could not be found or run (with the line the interpreter
+// said for it, if any), `refused` of a line refused (its reason, printable).
+struct CommandFailures {
+    void (*failed)(const std::string& said);
+    void (*refused)(const std::string& why);
+};
+void on_command_failures(const CommandFailures* failures);
 
 // Formats into a COMMAND_SIZE buffer and passes the line to dos::system.
 // Returns the result of system, or -1 when the command was refused (after

@@ -2,12 +2,14 @@
 // shell, messages on the text screen and the moves between directories.
 #include "brelk/frame.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "brelk/brqinit.hpp"
 #include "brelk/command.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/conio/conio.hpp"
@@ -40,6 +42,36 @@ int box_top() {
 }
 
 }  // namespace
+
+namespace {
+
+// What start-up said, for the window of BRELK_STARTUP_WINDOW.
+constexpr std::size_t kMaxStartUpSaid = 4096;
+std::string g_start_up_said;
+
+}  // namespace
+
+void say(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    std::fputs(line.c_str(), stdout);
+    g_start_up_said.append(line, 0,
+                           kMaxStartUpSaid - std::min(kMaxStartUpSaid, g_start_up_said.size()));
+}
+
+void end_start_up(int code) {
+    std::fflush(stdout);
+    const char* window = std::getenv("BRELK_STARTUP_WINDOW");
+    if (window && std::strcmp(window, "1") == 0)
+        bgi::show_message_and_end(g_start_up_said.c_str(), code);
+    platform::clean_exit(code);
+}
 
 void back_to_golden_path() {
     if (golden_path_drive[0]) run_command("%s", golden_path_drive);
@@ -125,6 +157,17 @@ void refuse(const char* message) {
     if (from_graphics) gr_startup();
 }
 
+namespace {
+
+void refuse_line(const std::string& why) {
+    refuse((why + "\n").c_str());
+}
+
+// A command's failure shows as the frame's own.
+const CommandFailures kFailures = {note_failed_command, refuse_line};
+
+}  // namespace
+
 bool picked_name_ok(const char* name) {
     if (dos::is_safe_name(name)) return true;
     std::string message =
@@ -145,6 +188,7 @@ void gr_startup() {
     }
     g_text_run = g_failed = false;
     g_said.clear();
+    on_command_failures(&kFailures);
     back_to_golden_path();
     gdriver = bgi::installuserdriver(BGIdriver, nullptr);
     gmode = BGImode;

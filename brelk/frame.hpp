@@ -48,6 +48,14 @@ void run_menu(void (*draw)(), void (*act)(int key));
 // is discarded) and starts graphics again.
 void report_and_wait(const char* message);
 
+// A line of a start-up failure (printf-style), printed on standard output
+// and kept for end_start_up.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Ends a failed start with code. With BRELK_STARTUP_WINDOW=1 (the desktop
+// entry, where no terminal shows standard output) what `say` printed also
+// shows in a window until a key or the window's close.
+[[noreturn]] void end_start_up(int code);
+
 // Makes BRELK's own drive and directory current. A host-path directory has
 // no drive, and then only the cd is run.
 void back_to_golden_path();

@@ -2,6 +2,7 @@
 // command line, settings, archive locations; then the main menu.
 #include "brelk/brelk.hpp"
 #include "brelk/brqinit.hpp"
+#include "brelk/frame.hpp"
 #include "platform/bgi/bgi.hpp"
 
 int main(int argc, char** argv) {

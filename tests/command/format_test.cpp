@@ -91,11 +91,10 @@ TEST(Format, TemplatesAskingForWhatIsNotGivenAreRefused) {
 TEST(Format, RunCommandRefusesWithoutRunning) {
     test::TempDir dir;
     std::string made = (dir / "made.txt").string();
-    // The refusal goes to the text screen, standard output.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(run_command("echo %s > %s", "a|b.bm", made), -1);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("\"a|b.bm\""), std::string::npos) << out;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"a|b.bm\""), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(made));
     // The same line with a harmless value runs.
     EXPECT_EQ(run_command("echo %s > %s", "a.bm", made), 0);
