@@ -406,25 +406,43 @@ struct Root {
     }
 };
 
-// A folder for rel: the first of this second's that can take it (a new
-// one for a directory). `made`: it was made now.
+// The newest folder of this process, to spare a reading of the root.
+std::string g_newest;
+
+// A folder for rel: the newest of this second's when it can take it, else
+// a new one after it (always a new one for a directory), so that the
+// folders' names keep the order of the keeping. `made`: it was made now.
 int choose_folder(int root, const std::string& rel, bool whole_dir, std::string& name, bool& made) {
     const std::string stamp = stamp_now();
-    for (int i = 0; i < kFolderVariants; ++i) {
+    int newest = -1;
+    struct stat st;
+    if (g_newest.compare(0, stamp.size(), stamp) == 0 &&
+        ::fstatat(root, g_newest.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        newest =
+            g_newest.size() == stamp.size() ? 0 : std::atoi(g_newest.c_str() + stamp.size() + 1);
+    } else {
+        for (const std::string& f : folder_names(root))
+            if (f.compare(0, stamp.size(), stamp) == 0)
+                newest = f.size() == stamp.size() ? 0 : std::atoi(f.c_str() + stamp.size() + 1);
+    }
+    if (newest >= 0 && !whole_dir) {
+        name = variant(stamp, newest);
+        int folder = open_dir_at(root, name.c_str());
+        if (folder >= 0 && fits_in(folder, rel)) {
+            made = false;
+            g_newest = name;
+            return folder;
+        }
+        if (folder >= 0) ::close(folder);
+    }
+    for (int i = newest + 1; i < kFolderVariants; ++i) {
         name = variant(stamp, i);
         if (::mkdirat(root, name.c_str(), 0777) == 0) {
             made = true;
+            g_newest = name;
             return open_dir_at(root, name.c_str());
         }
         if (errno != EEXIST) return -1;
-        if (whole_dir) continue;
-        int folder = open_dir_at(root, name.c_str());
-        if (folder < 0) continue;
-        if (fits_in(folder, rel)) {
-            made = false;
-            return folder;
-        }
-        ::close(folder);
     }
     errno = EEXIST;
     return -1;

@@ -1,0 +1,225 @@
+// The backup of what the writer replaces and the interpreter removes: where
+// each file goes, what is never kept, the caps, and a backup that cannot be
+// made. The program's BRELK directory is a temporary one made before the
+// first test (it is asked once per run).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos/backup.hpp"
+#include "platform/dos/command_builtins.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/system.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// BRELK's directory (the current one, holding BRELK.INI), the game on drive
+// C outside it, and a directory on no drive.
+struct Places : testing::Environment {
+    std::unique_ptr<test::TempDir> brelk, game, elsewhere;
+    void SetUp() override {
+        brelk = std::make_unique<test::TempDir>();
+        game = std::make_unique<test::TempDir>();
+        elsewhere = std::make_unique<test::TempDir>();
+        fs::create_directories(game->path() / "DARK");
+        fs::create_directories(brelk->path() / "dark");
+        test::write_file(brelk->path() / "BRELK.INI",
+                         "[DOS-DRIVES]\nC=" + game->path().string() + "\n");
+        fs::current_path(brelk->path());
+        ::unsetenv("BRELK_DIR");
+        ASSERT_EQ(dos::brelk_directory(), brelk->path().string());
+    }
+    void TearDown() override { fs::current_path("/"); }
+};
+Places* g_places = static_cast<Places*>(testing::AddGlobalTestEnvironment(new Places));
+
+fs::path brelk_dir() {
+    return g_places->brelk->path();
+}
+fs::path backup() {
+    return brelk_dir() / "backup";
+}
+
+class Backup : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::remove_all(backup());
+        dos::detail::set_backup_limits({});
+    }
+    void TearDown() override {
+        dos::detail::set_backup_limits({});
+        fs::remove_all(backup());
+    }
+};
+
+// The contents of every kept version of rel, oldest first.
+std::vector<std::string> versions(const std::string& rel) {
+    std::vector<fs::path> folders;
+    if (fs::exists(backup()))
+        for (const auto& e : fs::directory_iterator(backup()))
+            if (e.is_directory()) folders.push_back(e.path());
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::string> out;
+    for (const fs::path& f : folders)
+        if (fs::is_regular_file(f / rel)) out.push_back(test::read_file(f / rel));
+    return out;
+}
+
+// Every file kept, as its path below its dated folder.
+std::multiset<std::string> kept_paths() {
+    std::multiset<std::string> out;
+    if (!fs::exists(backup())) return out;
+    for (const auto& folder : fs::directory_iterator(backup())) {
+        if (!folder.is_directory()) continue;
+        for (const auto& e : fs::recursive_directory_iterator(folder.path()))
+            if (e.is_regular_file() && e.path().filename() != ".brelk-kept")
+                out.insert(fs::relative(e.path(), folder.path()).string());
+    }
+    return out;
+}
+
+int write(const fs::path& path, const std::string& data) {
+    std::FILE* f = dos::fopen(path.string(), "wb");
+    if (!f) return -2;
+    std::fwrite(data.data(), 1, data.size(), f);
+    return std::fclose(f);
+}
+
+TEST_F(Backup, EachPathHasItsPlaceAndScratchFilesHaveNone) {
+    const std::string b = brelk_dir().string(), g = g_places->game->path().string(),
+                      e = g_places->elsewhere->path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {b + "/dark/HANGAR.INF", "dark/HANGAR.INF"},
+        {"dark/TEXT.MSG", "dark/TEXT.MSG"},  // relative to the current directory
+        {b + "/gobdata/DARK.GOX", "gobdata/DARK.GOX"},
+        {b + "/gobdata/DARK.GOX/JEDI.LVL", "gobdata/DARK.GOX/JEDI.LVL"},
+        {b + "/gobdata/pullfile.exe", "gobdata/pullfile.exe"},
+        {b + "/dark/temp", "dark/temp"},
+        {b + "/dark/../BRELK.INI", "BRELK.INI"},
+        {g + "/DARK/SECBASE.LEV", "C/DARK/SECBASE.LEV"},
+        {e + "/OUT.BM", "host" + e + "/OUT.BM"},
+        // The suite's own scratch files, the backup and the temporaries.
+        {b + "/temp/levels.$$$", ""},
+        {b + "/TEMP/gobdir.$$$", ""},
+        {b + "/brqtest/SECBASE.LEV", ""},
+        {b + "/brqtest", ""},
+        {b + "/brelk.run", ""},
+        {b + "/gobx$$$.bat", ""},
+        {b + "/testlevl.gob", ""},
+        {g + "/DARK/TESTLEVL.GOB", ""},
+        {b + "/gobdata/DARK.GOX/gobx$$$.bat", ""},
+        {b + "/gobdata/DARK.GOX/PULLFILE.EXE", ""},
+        {b + "/gobdata/DARK.GOX/pullfile", ""},
+        {b + "/backup/2027-01-05_14-03-22/dark/HANGAR.INF", ""},
+        {b + "/dark/.HANGAR.INF.brelk-tmp", ""},
+        {b + "/dark/.HANGAR.INF.brelk-tmp.7", ""},
+    };
+    for (const auto& [host, rel] : cases) EXPECT_EQ(dos::detail::backup_path_of(host), rel) << host;
+}
+
+TEST_F(Backup, AReplacementKeepsTheOldBytesUnlessTheyAreTheSame) {
+    const fs::path file = brelk_dir() / "dark" / "HANGAR.INF";
+    const fs::path outside = g_places->game->path() / "DARK" / "HANGAR.INF";
+    for (const fs::path& p : {file, outside}) {
+        test::write_file(p, "edited by hand");
+        ASSERT_EQ(write(p, "from the archive"), 0);
+        ASSERT_EQ(write(p, "from the archive"), 0);  // the same bytes again: nothing kept
+    }
+    EXPECT_EQ(versions("dark/HANGAR.INF"), std::vector<std::string>{"edited by hand"});
+    EXPECT_EQ(versions("C/DARK/HANGAR.INF"), std::vector<std::string>{"edited by hand"});
+    EXPECT_EQ(kept_paths().size(), 2u);
+    EXPECT_EQ(test::read_file(file), "from the archive");
+}
+
+TEST_F(Backup, OnlyTheLastVersionsOfAPathAreKept) {
+    dos::detail::set_backup_limits({.versions = 3, .bytes = 1 << 30, .free_percent = 100});
+    const fs::path file = brelk_dir() / "dark" / "A.TXT";
+    test::write_file(file, "v0");
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(write(file, "v" + std::to_string(i)), 0);
+    EXPECT_EQ(versions("dark/A.TXT"), (std::vector<std::string>{"v2", "v3", "v4"}));
+}
+
+TEST_F(Backup, TheSizeCapDropsTheOldestFirstButNeverAPathsNewest) {
+    dos::detail::set_backup_limits({.versions = 10, .bytes = 350, .free_percent = 100});
+    const fs::path a = brelk_dir() / "dark" / "A.TXT", b = brelk_dir() / "dark" / "B.TXT";
+    auto data = [](char c, int i, size_t n) { return std::string(n - 1, c) + char('0' + i); };
+    test::write_file(a, data('a', 0, 100));
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(write(a, data('a', i, 100)), 0);
+    // 400 bytes kept, the cap 350: the oldest goes.
+    EXPECT_EQ(versions("dark/A.TXT"),
+              (std::vector<std::string>{data('a', 1, 100), data('a', 2, 100), data('a', 3, 100)}));
+    test::write_file(b, data('b', 0, 1000));
+    ASSERT_EQ(write(b, data('b', 1, 1000)), 0);
+    ASSERT_EQ(write(b, data('b', 2, 1000)), 0);
+    // Far over the cap: everything but each path's newest version goes.
+    EXPECT_EQ(versions("dark/A.TXT"), std::vector<std::string>{data('a', 3, 100)});
+    EXPECT_EQ(versions("dark/B.TXT"), std::vector<std::string>{data('b', 1, 1000)});
+}
+
+TEST_F(Backup, DelMoveAndDeltreeKeepWhatTheyRemoveATreeByOneRename) {
+    const fs::path dark = brelk_dir() / "dark";
+    test::write_file(dark / "GONE.TXT", "deleted");
+    test::write_file(dark / "OVER.TXT", "moved over");
+    test::write_file(dark / "NEW.TXT", "moved");
+    fs::create_directories(brelk_dir() / "gobdata" / "DARK.GOX");
+    test::write_file(brelk_dir() / "gobdata" / "DARK.GOX" / "ADDED.BM", "added");
+    fs::create_directories(brelk_dir() / "temp");
+    test::write_file(brelk_dir() / "temp" / "list.$$$", "scratch");
+    struct stat tree;
+    ASSERT_EQ(::stat((brelk_dir() / "gobdata" / "DARK.GOX").c_str(), &tree), 0);
+
+    EXPECT_EQ(dos::system("del dark\\GONE.TXT > NUL"), 0);
+    EXPECT_EQ(dos::system("move dark\\NEW.TXT dark\\OVER.TXT > NUL"), 0);
+    EXPECT_EQ(dos::system("deltree /Y gobdata\\DARK.GOX > NUL"), 0);
+    EXPECT_EQ(dos::system("del temp\\list.$$$ > NUL"), 0);
+    EXPECT_FALSE(fs::exists(brelk_dir() / "gobdata" / "DARK.GOX"));
+    EXPECT_FALSE(fs::exists(brelk_dir() / "temp" / "list.$$$"));
+    EXPECT_EQ(test::read_file(dark / "OVER.TXT"), "moved");
+
+    EXPECT_EQ(versions("dark/GONE.TXT"), std::vector<std::string>{"deleted"});
+    EXPECT_EQ(versions("dark/OVER.TXT"), std::vector<std::string>{"moved over"});
+    EXPECT_EQ(versions("gobdata/DARK.GOX/ADDED.BM"), std::vector<std::string>{"added"});
+    EXPECT_EQ(kept_paths(), (std::multiset<std::string>{"dark/GONE.TXT", "dark/OVER.TXT",
+                                                        "gobdata/DARK.GOX/ADDED.BM"}));
+    // The very directory, moved, not copied.
+    bool same_tree = false;
+    for (const auto& folder : fs::directory_iterator(backup())) {
+        struct stat st;
+        const fs::path kept = folder.path() / "gobdata" / "DARK.GOX";
+        if (::stat(kept.c_str(), &st) == 0)
+            same_tree = st.st_ino == tree.st_ino && st.st_dev == tree.st_dev;
+    }
+    EXPECT_TRUE(same_tree);
+}
+
+TEST_F(Backup, WhenNothingCanBeKeptTheOldFileStays) {
+    const fs::path file = brelk_dir() / "dark" / "MINE.TXT";
+    test::write_file(file, "mine");
+    test::write_file(backup(), "a file where the backup folder would be");
+    EXPECT_EQ(write(file, "new"), EOF);
+    EXPECT_EQ(test::read_file(file), "mine");
+    const fs::path err = g_places->elsewhere->path() / "err.txt";
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err_fd, 0);
+    EXPECT_NE(dos::cmd::run_batch_lines("del dark\\MINE.TXT\n", {.err = err_fd}), 0);
+    ::close(err_fd);
+    EXPECT_EQ(test::read_file(file), "mine");
+    EXPECT_EQ(test::read_file(err), "Cannot keep a backup of MINE.TXT, not deleted\n");
+    // A new file keeps nothing, so it is written all the same.
+    EXPECT_EQ(write(brelk_dir() / "dark" / "FRESH.TXT", "fresh"), 0);
+    fs::remove(backup());
+}
+
+}  // namespace
