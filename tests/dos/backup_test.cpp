@@ -19,6 +19,7 @@
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/system.hpp"
+#include "tests/support/kept.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -64,30 +65,11 @@ class Backup : public testing::Test {
     }
 };
 
-// The contents of every kept version of rel, oldest first.
 std::vector<std::string> versions(const std::string& rel) {
-    std::vector<fs::path> folders;
-    if (fs::exists(backup()))
-        for (const auto& e : fs::directory_iterator(backup()))
-            if (e.is_directory()) folders.push_back(e.path());
-    std::sort(folders.begin(), folders.end());
-    std::vector<std::string> out;
-    for (const fs::path& f : folders)
-        if (fs::is_regular_file(f / rel)) out.push_back(test::read_file(f / rel));
-    return out;
+    return test::kept_versions(backup(), rel);
 }
-
-// Every file kept, as its path below its dated folder.
 std::multiset<std::string> kept_paths() {
-    std::multiset<std::string> out;
-    if (!fs::exists(backup())) return out;
-    for (const auto& folder : fs::directory_iterator(backup())) {
-        if (!folder.is_directory()) continue;
-        for (const auto& e : fs::recursive_directory_iterator(folder.path()))
-            if (e.is_regular_file() && e.path().filename() != ".brelk-kept")
-                out.insert(fs::relative(e.path(), folder.path()).string());
-    }
-    return out;
+    return test::kept_paths(backup());
 }
 
 int write(const fs::path& path, const std::string& data) {
