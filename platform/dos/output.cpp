@@ -201,7 +201,17 @@ std::string place_temporary(int dir, const std::string& target_name, int fd,
                     if (placed == 0) ::unlinkat(dir, own.c_str(), 0);
                 }
             }
-            if (placed == 0) return name;
+            if (placed == 0) {
+                // Leftovers of killed runs at the next names go as well, up
+                // to the first free one.
+                for (int j = i + 1; j < kTemporaries; ++j) {
+                    const std::string next = temporary_name(target_name, j);
+                    struct stat st;
+                    if (::fstatat(dir, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;
+                    remove_if_leftover(dir, next.c_str());
+                }
+                return name;
+            }
             if (errno != EEXIST) return {};
             if (!remove_if_leftover(dir, name.c_str())) break;  // a live writer's: the next
         }
