@@ -125,6 +125,28 @@ TEST_F(Backup, AReplacementKeepsTheOldBytesUnlessTheyAreTheSame) {
     EXPECT_EQ(test::read_file(file), "from the archive");
 }
 
+TEST_F(Backup, AnExtractionOverFilesKeepsTheOnesWithOtherBytes) {
+    const fs::path dir = brelk_dir() / "gobdata" / "X.GOX";
+    fs::create_directories(dir);
+    test::write_file(dir / "EDITED.BM", "edited");
+    test::write_file(dir / "same.bm", "unchanged");
+    {
+        dos::OutputDirectory out(dir.string());
+        for (const auto& [name, data] : {std::pair<const char*, std::string>{"EDITED.BM", "new"},
+                                         {"SAME.BM", "unchanged"},
+                                         {"FRESH.BM", "fresh"}}) {
+            int h = out.create(name);
+            ASSERT_GE(h, 0) << name;
+            ASSERT_EQ(dos::write(h, data.data(), data.size()), static_cast<long>(data.size()));
+            ASSERT_EQ(dos::close(h), 0) << name;
+        }
+    }
+    EXPECT_EQ(test::read_file(dir / "EDITED.BM"), "new");
+    EXPECT_EQ(kept_paths(), std::multiset<std::string>{"gobdata/X.GOX/EDITED.BM"});
+    EXPECT_EQ(versions("gobdata/X.GOX/EDITED.BM"), std::vector<std::string>{"edited"});
+    fs::remove_all(brelk_dir() / "gobdata");
+}
+
 TEST_F(Backup, OnlyTheLastVersionsOfAPathAreKept) {
     dos::detail::set_backup_limits({.versions = 3, .bytes = 1 << 30, .free_percent = 100});
     const fs::path file = brelk_dir() / "dark" / "A.TXT";
