@@ -23,6 +23,7 @@
 #include "platform/dos/backup.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/folded_names.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos::detail {
@@ -301,6 +302,15 @@ bool keep_replaced(int dir, const std::string& name, int fd, const std::string& 
         return true;
     if (same_bytes(dir, name.c_str(), fd)) return true;
     kept = keep_file(dir, name, host);
+    if (!kept) {
+        // The caller says the write failed; this says why.
+        const int e = errno;
+        const std::string line = "Cannot keep a backup of " + printable(host) + " in " +
+                                 printable(backup_root()) + ": " + std::strerror(e) +
+                                 "; it stays as it was\n";
+        (void)!::write(2, line.data(), line.size());
+        errno = e;
+    }
     return kept;
 }
 
