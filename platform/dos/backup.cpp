@@ -340,6 +340,8 @@ std::vector<std::string> folder_names(int root) {
         if (copy >= 0) ::close(copy);
         return names;
     }
+    // The duplicate shares the handle's offset, at the end after a reading.
+    ::rewinddir(d);
     while (dirent* e = ::readdir(d))
         if (is_folder_name(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);

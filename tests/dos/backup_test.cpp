@@ -4,6 +4,7 @@
 // first test (it is asked once per run).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,24 @@ TEST_F(Backup, OnlyTheLastVersionsOfAPathAreKept) {
     test::write_file(file, "v0");
     for (int i = 1; i <= 5; ++i) ASSERT_EQ(write(file, "v" + std::to_string(i)), 0);
     EXPECT_EQ(versions("dark/A.TXT"), (std::vector<std::string>{"v2", "v3", "v4"}));
+}
+
+TEST_F(Backup, ADirectoryDeletedAgainAndAgainKeepsItsLastVersions) {
+    dos::detail::set_backup_limits({.versions = 3, .bytes = 1 << 30, .free_percent = 100});
+    const fs::path gox = brelk_dir() / "gobdata" / "X.GOX";
+    for (int i = 0; i < 5; ++i) {
+        fs::create_directories(gox);
+        test::write_file(gox / "A.BM", "tree " + std::to_string(i));
+        // Each in a process of its own, as each [F] [X] is a run of BRELK.
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(dos::system("deltree /Y gobdata\\X.GOX > NUL"));
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0);
+    }
+    EXPECT_EQ(versions("gobdata/X.GOX/A.BM"),
+              (std::vector<std::string>{"tree 2", "tree 3", "tree 4"}));
+    fs::remove_all(brelk_dir() / "gobdata");
 }
 
 TEST_F(Backup, TheSizeCapDropsTheOldestFirstButNeverAPathsNewest) {
