@@ -6,8 +6,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -450,13 +453,97 @@ int choose_folder(int root, const std::string& rel, bool whole_dir, std::string&
     return -1;
 }
 
-// The records and what they name in one folder, rewritten without `drop`.
+// ---- Dropping ---------------------------------------------------------------
+//
+// A dropped version leaves its place by one rename into `.dropped` of the
+// root; a process of its own, detached, at the lowest priority, deletes what
+// lies there, so that a keeping never waits for the deletion of a large tree.
+
+constexpr const char* kDropped = ".dropped";
+
+// Moves `name` of dir into the dropped directory under a name of its own;
+// removed at once where it cannot be moved.
+void drop_entry(int dir, const char* name, int dropped) {
+    static unsigned counter = 0;
+    char unique[64];
+    std::snprintf(unique, sizeof unique, "%ld-%d-%u", static_cast<long>(std::time(nullptr)),
+                  static_cast<int>(::getpid()), counter++);
+    if (dropped < 0 || ::renameat(dir, name, dropped, unique) != 0) remove_tree_at(dir, name);
+}
+
+// Empties directory fd with system calls alone (it runs in a child of a
+// process that may have had threads); depth bounded.
+void empty_directory(int fd, int depth) {
+    alignas(8) char buf[8192];
+    for (bool removed = true; removed;) {
+        removed = false;
+        if (::lseek(fd, 0, SEEK_SET) != 0) return;
+        for (;;) {
+            const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+            if (n <= 0) break;
+            for (long at = 0; at < n;) {
+                struct Entry {
+                    ino64_t ino;
+                    off64_t off;
+                    unsigned short reclen;
+                    unsigned char type;
+                    char name[1];
+                };
+                const Entry* e = reinterpret_cast<const Entry*>(buf + at);
+                at += e->reclen;
+                const char* name = e->name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+                if (::unlinkat(fd, name, 0) == 0) {
+                    removed = true;
+                    continue;
+                }
+                if (depth < 64) {
+                    const int sub = open_dir_at(fd, name);
+                    if (sub >= 0) {
+                        empty_directory(sub, depth + 1);
+                        ::close(sub);
+                    }
+                }
+                if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
+            }
+        }
+    }
+}
+
+// Starts the deletion of what was dropped, in a process that outlives this
+// one and holds none of its files.
+void delete_dropped(const std::string& root) {
+    const pid_t child = ::fork();
+    if (child < 0) return;  // left for the next pruning
+    if (child == 0) {
+        if (::fork() != 0) ::_exit(0);
+        // System calls only from here on.
+        if (::syscall(SYS_close_range, 0u, ~0u, 0) != 0)
+            for (int fd = 0; fd < 1024; ++fd) ::close(fd);
+        ::setpriority(PRIO_PROCESS, 0, 19);
+        const int top = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dropped = top < 0 ? -1 : open_dir_at(top, kDropped);
+        // One deleter at a time; one that runs empties what comes meanwhile.
+        if (dropped >= 0 && ::flock(dropped, LOCK_EX | LOCK_NB) == 0) empty_directory(dropped, 0);
+        ::_exit(0);
+    }
+    int status;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The records and what they name in one folder, rewritten without `drop`;
+// a folder left without records is dropped whole.
 void drop_records(int root, const std::string& name, const std::vector<Record>& keep,
-                  const std::vector<Record>& drop) {
+                  const std::vector<Record>& drop, int dropped) {
+    if (keep.empty()) {
+        drop_entry(root, name.c_str(), dropped);
+        return;
+    }
     Fd folder(open_dir_at(root, name.c_str()));
     if (folder.fd < 0) return;
     for (const Record& r : drop) {
-        remove_tree_at(folder.fd, r.path.c_str());
+        drop_entry(folder.fd, r.path.c_str(), dropped);
         // Directories left empty go, up to the folder.
         std::string parent = r.path;
         for (auto slash = parent.rfind('/'); slash != std::string::npos && slash > 0;
@@ -465,34 +552,25 @@ void drop_records(int root, const std::string& name, const std::vector<Record>& 
             if (::unlinkat(folder.fd, parent.c_str(), AT_REMOVEDIR) != 0) break;
         }
     }
-    if (keep.empty()) {
-        ::close(folder.fd);
-        folder.fd = -1;
-        remove_tree_at(root, name.c_str());
-        return;
-    }
-    const char* next = ".brelk-kept.new";
-    ::unlinkat(folder.fd, next, 0);
-    {
-        Fd f(::openat(folder.fd, next, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (f.fd < 0) return;
-    }
+    std::string text;
     for (const Record& r : keep) {
-        Fd f(::openat(folder.fd, next, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-        if (f.fd < 0) return;
         char head[32];
         int n = std::snprintf(head, sizeof head, "%c%llu ", r.kind,
                               static_cast<unsigned long long>(r.bytes));
-        std::string line(head, static_cast<size_t>(n));
-        line += r.path;
-        line += '\0';
-        (void)!::write(f.fd, line.data(), line.size());
+        text.append(head, static_cast<size_t>(n));
+        text += r.path;
+        text += '\0';
     }
+    const char* next = ".brelk-kept.new";
+    ::unlinkat(folder.fd, next, 0);
+    Fd f(::openat(folder.fd, next, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (f.fd < 0 || ::write(f.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return;
     ::renameat(folder.fd, next, folder.fd, kRecords);
 }
 
 // Drops the oldest versions beyond the caps, never a path's newest one.
-void prune(int root) {
+void prune(int root, const std::string& root_path) {
     struct Version {
         size_t folder;
         Record record;
@@ -538,12 +616,18 @@ void prune(int root) {
     // without records goes.
     std::vector<std::vector<Record>> keep(folders.size()), drop(folders.size());
     for (Version& v : versions) (v.dropped ? drop : keep)[v.folder].push_back(std::move(v.record));
+    bool any = false;
+    for (size_t i = 0; i < folders.size(); ++i) any = any || !has_records[i] || !drop[i].empty();
+    if (!any) return;
+    ::mkdirat(root, kDropped, 0777);
+    Fd dropped(open_dir_at(root, kDropped));
     for (size_t i = 0; i < folders.size(); ++i) {
         if (!has_records[i])  // made by a run killed before its record: holds nothing kept
-            remove_tree_at(root, folders[i].c_str());
+            drop_entry(root, folders[i].c_str(), dropped.fd);
         else if (!drop[i].empty())
-            drop_records(root, folders[i], keep[i], drop[i]);
+            drop_records(root, folders[i], keep[i], drop[i], dropped.fd);
     }
+    delete_dropped(root_path);
 }
 
 }  // namespace
@@ -619,7 +703,7 @@ bool keep_file(int dir, const std::string& name, const std::string& host) {
     }
     if (!kept) return false;
     t_last_kept = join_host(join_host(backup_root(), folder_name), rel);
-    if (made) prune(root.dir.fd);
+    if (made) prune(root.dir.fd, backup_root());
     return true;
 }
 
@@ -676,7 +760,7 @@ Moved move_into_backup(const std::string& host) {
         }
     }
     if (!moved) return Moved::failed;
-    if (made) prune(root.dir.fd);
+    if (made) prune(root.dir.fd, backup_root());
     return Moved::kept;
 }
 

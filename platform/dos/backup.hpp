@@ -22,7 +22,8 @@
 // beyond the last `versions` of a path, then while the total exceeds the
 // lesser of `bytes` and `free_percent` of the free space, never a path's
 // newest version. The work is linear in the records, not in the files
-// kept under a directory.
+// kept under a directory: a dropped version is moved into `.dropped` in one
+// rename, and a detached process of the lowest priority deletes it there.
 #pragma once
 
 #include <cstdint>

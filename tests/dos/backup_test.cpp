@@ -171,6 +171,13 @@ TEST_F(Backup, ADirectoryDeletedAgainAndAgainKeepsItsLastVersions) {
     }
     EXPECT_EQ(versions("gobdata/X.GOX/A.BM"),
               (std::vector<std::string>{"tree 2", "tree 3", "tree 4"}));
+    // The dropped ones go by a process of their own, soon.
+    bool emptied = false;
+    for (int i = 0; i < 1000 && !emptied; ++i) {
+        emptied = fs::is_empty(backup() / ".dropped");
+        if (!emptied) ::usleep(10000);
+    }
+    EXPECT_TRUE(emptied);
     fs::remove_all(brelk_dir() / "gobdata");
 }
 

@@ -12,7 +12,8 @@ std::vector<fs::path> folders(const fs::path& backup) {
     std::vector<fs::path> out;
     if (fs::exists(backup))
         for (const auto& e : fs::directory_iterator(backup))
-            if (e.is_directory()) out.push_back(e.path());
+            // The dated folders; not what the pruning dropped (.dropped).
+            if (e.is_directory() && e.path().filename().string()[0] != '.') out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
 }
