@@ -126,6 +126,22 @@ TEST_F(Backup, AReplacementKeepsTheOldBytesUnlessTheyAreTheSame) {
     EXPECT_EQ(test::read_file(file), "from the archive");
 }
 
+TEST_F(Backup, AFileWithOtherNamesIsKeptAsACopyThatTheyCannotChange) {
+    const fs::path file = brelk_dir() / "dark" / "LINKED.TXT";
+    const fs::path other = g_places->elsewhere->path() / "other-name";
+    test::write_file(file, "shared");
+    fs::create_hard_link(file, other);
+    ASSERT_EQ(write(file, "new"), 0);
+    {
+        std::FILE* f = std::fopen(other.c_str(), "r+");
+        ASSERT_NE(f, nullptr);
+        std::fputs("CHANGED", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(versions("dark/LINKED.TXT"), std::vector<std::string>{"shared"});
+    fs::remove(other);
+}
+
 TEST_F(Backup, AnExtractionOverFilesKeepsTheOnesWithOtherBytes) {
     const fs::path dir = brelk_dir() / "gobdata" / "X.GOX";
     fs::create_directories(dir);
