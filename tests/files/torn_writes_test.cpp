@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -270,12 +271,15 @@ TEST(TwoWriters, OneKilledAtAnyMomentNeverTearsTheOther) {
         SCOPED_TRACE("the second killed at system call " + std::to_string(k) + " of " +
                      std::to_string(total));
         test::write_file(dir / "OUT.BM", "the old texture");
-        // The first runs traced too, so that its writing lasts.
+        // The first runs traced too, so that its writing lasts (the leak
+        // check of a sanitized build cannot run under a tracer).
         std::atomic<bool> first_done{false};
         int first_exit = -1;
+        test::RunOptions traced = options_in(dir.path());
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        traced.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
         std::thread first([&] {
-            first_exit =
-                test::run_traced(texin("A.BMP", "OUT.BM"), options_in(dir.path())).exit_code;
+            first_exit = test::run_traced(texin("A.BMP", "OUT.BM"), traced).exit_code;
             first_done = true;
         });
         for (int i = 0; i < 5000 && !writing_in(dir.path()) && !first_done; ++i) ::usleep(1000);
