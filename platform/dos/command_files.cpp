@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/dos/backup.hpp"
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_wild.hpp"
 #include "platform/dos/dos.hpp"
@@ -223,9 +224,14 @@ int del_command(const Command& c, const Io& io) {
             // Files only: directories stay, and so do devices such as NUL.
             if (k != Kind::file && !(k == Kind::link && is_regular_file(e.host))) continue;
             ++found;
-            int gone = ::unlink(e.host.c_str());
+            // What is deleted goes into the backup, scratch files excepted.
+            const detail::Moved kept = detail::move_into_backup(e.host);
+            int gone = kept == detail::Moved::not_kept ? ::unlink(e.host.c_str()) : 0;
             detail::forget_listing(e.host);
-            if (gone != 0) {
+            if (kept == detail::Moved::failed) {
+                say(io, "Cannot keep a backup of " + e.name + ", not deleted");
+                result = 1;
+            } else if (gone != 0) {
                 say(io, "Access denied - " + e.name);
                 result = 1;
             }
@@ -254,10 +260,20 @@ int deltree_command(const Command& c, const Io& io) {
                 continue;
             }
             put(io.out, "Deleting " + e.name + "...\n");
-            if (k == Kind::dir)
-                std::filesystem::remove_all(e.host, ec);
-            else if (::unlink(e.host.c_str()) != 0)
-                ec = std::error_code(errno, std::generic_category());
+            // A whole directory goes into the backup by one rename.
+            const detail::Moved kept = detail::move_into_backup(e.host);
+            if (kept == detail::Moved::failed) {
+                detail::forget_listing(e.host);
+                say(io, "Cannot keep a backup of " + e.name + ", not deleted");
+                result = 1;
+                continue;
+            }
+            if (kept == detail::Moved::not_kept) {
+                if (k == Kind::dir)
+                    std::filesystem::remove_all(e.host, ec);
+                else if (::unlink(e.host.c_str()) != 0)
+                    ec = std::error_code(errno, std::generic_category());
+            }
             detail::forget_listing(e.host);
             if (ec) {
                 say(io, "Cannot delete " + e.name);
@@ -328,9 +344,19 @@ int move_command(const Command& c, const Io& io) {
         bool ok = k == Kind::file || k == Kind::dir || k == Kind::link;
         detail::forget_listing(src.host);
         detail::forget_listing(to);
+        // A file the move replaces is kept in the backup first.
+        const bool replaces = ok && !same_file(src.host, to) && kind_of(to) == Kind::file;
+        if (replaces && !detail::keep_host_file(to)) {
+            say(io, "Cannot keep a backup of " + to + ", not moved");
+            result = 1;
+            continue;
+        }
         if (ok && !same_file(src.host, to) && ::rename(src.host.c_str(), to.c_str()) != 0) {
-            // Across file systems a file is copied and then deleted.
-            ok = errno == EXDEV && k == Kind::file && copy_file(src.host, to, false) &&
+            // Across file systems a file is copied (the writer keeping the
+            // file it replaces) and then deleted.
+            const bool across = errno == EXDEV;
+            if (replaces) detail::unkeep_last();
+            ok = across && k == Kind::file && copy_file(src.host, to, false) &&
                  ::unlink(src.host.c_str()) == 0;
         }
         if (!ok) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/backup.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/output.hpp"
 #include "platform/dos/paths.hpp"
@@ -188,7 +189,16 @@ int remove(std::string_view name) {
         errno = ENOENT;
         return -1;
     }
-    int result = ::unlink(r.host.c_str()) == 0 ? 0 : -1;
+    struct stat st;
+    if (::lstat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    // The file goes into the backup (scratch files are simply removed).
+    const detail::Moved kept = detail::move_into_backup(r.host);
+    int result = kept == detail::Moved::kept                                        ? 0
+                 : kept == detail::Moved::not_kept && ::unlink(r.host.c_str()) == 0 ? 0
+                                                                                    : -1;
     detail::forget_listing(r.host);
     return result;
 }
@@ -204,7 +214,16 @@ int rename(std::string_view from, std::string_view to) {
     }
     detail::forget_listing(a.host);
     detail::before_change(b.host);
-    if (std::rename(a.host.c_str(), b.host.c_str()) != 0) return -1;
+    // A file the rename replaces is kept in the backup first.
+    struct stat sa, sb;
+    const bool replaces =
+        ::lstat(b.host.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
+        !(::lstat(a.host.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+    if (replaces && !detail::keep_host_file(b.host)) return -1;
+    if (std::rename(a.host.c_str(), b.host.c_str()) != 0) {
+        if (replaces) detail::unkeep_last();
+        return -1;
+    }
     detail::after_created(b.host);
     return 0;
 }

@@ -5,19 +5,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
+#include "platform/dos/backup.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/folded_names.hpp"
+#include "platform/dos/names.hpp"
 #include "platform/dos/paths.hpp"
 
 namespace dos::detail {
@@ -33,6 +39,7 @@ struct Pending {
     int dir = -1;
     std::string temp_name, target_name;
     std::string temp, target;  // as given, for the kept listings
+    std::string host;          // the target's absolute host path, for the backup
     dev_t cwd_dev = 0;         // the current directory when the paths are relative
     ino_t cwd_ino = 0;
     bool exclusive = false;
@@ -133,6 +140,185 @@ int link_unnamed(int fd, int dir, const char* name) {
     return ::linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW);
 }
 
+// ---- Temporary names ----------------------------------------------------------
+//
+// A named temporary of target NAME is `.NAME.brelk-tmp`, else the first free
+// one of `.NAME.brelk-tmp.1` to `.63`. Its file is locked (flock) by its
+// writer before it gets that name and until the name is gone, so a file of
+// such a name that no process holds locked is a leftover of a killed run.
+
+constexpr int kTemporaries = 64;
+constexpr int kRetries = 4;  // of one name, against leftovers made meanwhile
+
+std::string temporary_name(const std::string& target_name, int i) {
+    std::string name = "." + target_name + ".brelk-tmp";
+    if (i > 0) name += "." + std::to_string(i);
+    return name;
+}
+
+// What is at name in dir, when no writer holds it, goes: a leftover file, or
+// a link or a device no writer ever makes. False while a writer holds it
+// (or it cannot be told).
+bool remove_if_leftover(int dir, const char* name) {
+    int probe = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+        if (errno == ENOENT) return true;
+        if (errno != ELOOP) return false;
+        return ::unlinkat(dir, name, 0) == 0 || errno == ENOENT;  // a link
+    }
+    struct stat mine, there;
+    bool gone = false;
+    if (::fstat(probe, &mine) == 0) {
+        if (S_ISDIR(mine.st_mode)) {
+            gone = false;
+        } else if (!S_ISREG(mine.st_mode)) {
+            gone = ::unlinkat(dir, name, 0) == 0;
+        } else if (::flock(probe, LOCK_EX | LOCK_NB) == 0) {
+            // Ours now; still the file of that name, it is a leftover.
+            gone = ::fstatat(dir, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   there.st_ino == mine.st_ino && there.st_dev == mine.st_dev &&
+                   ::unlinkat(dir, name, 0) == 0;
+        }
+    }
+    ::close(probe);
+    return gone;
+}
+
+// Gives the locked file fd its temporary name in dir: linked there when it
+// has no name yet (`own` empty), else renamed there from its private name
+// `own`. The name, or "" (errno set).
+std::string place_temporary(int dir, const std::string& target_name, int fd,
+                            const std::string& own) {
+    for (int i = 0; i < kTemporaries; ++i) {
+        const std::string name = temporary_name(target_name, i);
+        for (int attempt = 0; attempt < kRetries; ++attempt) {
+            int placed;
+            if (own.empty()) {
+                placed = link_unnamed(fd, dir, name.c_str());
+            } else {
+                placed = ::renameat2(dir, own.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+                if (placed != 0 && errno == EINVAL) {  // no such rename here: link and unlink
+                    placed = ::linkat(dir, own.c_str(), dir, name.c_str(), 0);
+                    if (placed == 0) ::unlinkat(dir, own.c_str(), 0);
+                }
+            }
+            if (placed == 0) {
+                // Leftovers of killed runs at the next names go as well, up
+                // to the first free one.
+                for (int j = i + 1; j < kTemporaries; ++j) {
+                    const std::string next = temporary_name(target_name, j);
+                    struct stat st;
+                    if (::fstatat(dir, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;
+                    remove_if_leftover(dir, next.c_str());
+                }
+                return name;
+            }
+            if (errno != EEXIST) return {};
+            if (!remove_if_leftover(dir, name.c_str())) break;  // a live writer's: the next
+        }
+    }
+    errno = EBUSY;
+    return {};
+}
+
+// Whether a file without a name can be made and linked here; false after the
+// file system has refused one.
+std::atomic<bool> g_unnamed{true};
+bool unnamed_possible() {
+    // Without /proc an unnamed file may have no way to a name.
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable && g_unnamed.load(std::memory_order_relaxed);
+}
+
+// A locked file for the temporary of target_name in dir, for reading and
+// writing: without a name where the file system allows it, else under a
+// private name (`own`) until it is placed.
+int locked_temporary(int dir, const std::string& target_name, mode_t mode, std::string& own) {
+    own.clear();
+    int fd = -1;
+    if (unnamed_possible()) {
+        fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+        if (fd < 0) g_unnamed.store(false, std::memory_order_relaxed);
+    }
+    if (fd < 0) {
+        static std::atomic<unsigned> counter{0};
+        const std::string base =
+            temporary_name(target_name, 0) + ".p" + std::to_string(::getpid()) + "-";
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        for (int attempt = 0; fd < 0 && attempt < kRetries; ++attempt) {
+            own = base + std::to_string(counter.fetch_add(1));
+            fd = ::openat(dir, own.c_str(), flags, mode);
+            // Only a run of this process's number, gone, made such a name.
+            if (fd < 0 && errno == EEXIST)
+                ::unlinkat(dir, own.c_str(), 0);
+            else if (fd < 0)
+                return -1;
+        }
+        if (fd < 0) return -1;
+    }
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (!own.empty()) ::unlinkat(dir, own.c_str(), 0);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// True when regular file `name` of dir holds the bytes of open file fd.
+bool same_bytes(int dir, const char* name, int fd) {
+    int old = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0) return false;
+    struct stat a, b;
+    bool same = ::fstat(old, &a) == 0 && ::fstat(fd, &b) == 0 && S_ISREG(a.st_mode) &&
+                a.st_size == b.st_size;
+    static constexpr size_t kPiece = 1 << 16;
+    std::unique_ptr<char[]> x, y;
+    if (same && a.st_size > 0) {
+        x.reset(new char[kPiece]);
+        y.reset(new char[kPiece]);
+    }
+    for (off_t at = 0; same && at < a.st_size;) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(kPiece, a.st_size - at));
+        ssize_t n = ::pread(old, x.get(), want, at);
+        ssize_t m = ::pread(fd, y.get(), want, at);
+        same = n > 0 && n == m && std::memcmp(x.get(), y.get(), static_cast<size_t>(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    ::close(old);
+    return same;
+}
+
+// Before the new file (readable handle fd) takes the place of `name` in
+// dir: a regular file there with other bytes is kept in the backup. False
+// (errno set) when it cannot be kept.
+// `kept`: something was kept, for unkeep_last when the change then fails.
+bool keep_replaced(int dir, const std::string& name, int fd, const std::string& host, bool& kept) {
+    kept = false;
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    if (same_bytes(dir, name.c_str(), fd)) return true;
+    kept = keep_file(dir, name, host);
+    if (!kept) {
+        // The caller says the write failed; this says why.
+        const int e = errno;
+        const std::string line = "Cannot keep a backup of " + printable(host) + " in " +
+                                 printable(backup_root()) + ": " + std::strerror(e) +
+                                 "; it stays as it was\n";
+        (void)!::write(2, line.data(), line.size());
+        errno = e;
+    }
+    return kept;
+}
+
+// The absolute host path of a target given relative to the current directory.
+std::string absolute_host(const std::string& target) {
+    return !target.empty() && target[0] == '/' ? target : join_host(host_cwd(), target);
+}
+
 // Before the new file takes the place of p's target: false (errno set) when
 // the target is a directory; a regular file passes on its permissions.
 bool take_place_of(int fd, const Pending& p) {
@@ -166,23 +352,16 @@ int failed_after(Cleanup cleanup) {
 
 // The commit of an output of an OutputDirectory. A new name gets the file by
 // one link; an existing one is replaced in one step by a rename from the
-// temporary name.
-int commit_in_directory(int fd, const Pending& p) {
+// temporary name, the file there kept in the backup first.
+int commit_in_directory(int fd, Pending& p) {
     const char* target = p.target_name.c_str();
-    const char* temp = p.temp_name.c_str();
     if (p.failed) {
-        ::close(fd);
         remove_temporary(p);
+        ::close(fd);
         errno = EIO;
         return -1;
     }
-    if (!p.unnamed) {
-        if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0)
-            return failed_after([&] { ::unlinkat(p.dir, temp, 0); });
-        forget_listing_of(p);
-        return 0;
-    }
-    if (!p.replacing) {
+    if (p.unnamed && !p.replacing) {
         if (link_unnamed(fd, p.dir, target) == 0) {
             forget_listing_of(p);
             if (::close(fd) == 0) return 0;
@@ -191,14 +370,31 @@ int commit_in_directory(int fd, const Pending& p) {
         // Made by someone else meanwhile: replaced as any existing file.
         if (errno != EEXIST || !take_place_of(fd, p)) return failed_after([&] { ::close(fd); });
     }
-    int linked = link_unnamed(fd, p.dir, temp);
-    if (linked != 0 && errno == EEXIST) {  // left by a killed run
-        ::unlinkat(p.dir, temp, 0);
-        linked = link_unnamed(fd, p.dir, temp);
+    if (p.unnamed) {
+        // Locked before it has a name, so no other writer takes it for a leftover.
+        if (::flock(fd, LOCK_EX) != 0) return failed_after([&] { ::close(fd); });
+        p.temp_name = place_temporary(p.dir, p.target_name, fd, "");
+        if (p.temp_name.empty()) return failed_after([&] { ::close(fd); });
+        p.unnamed = false;
     }
-    if (linked != 0) return failed_after([&] { ::close(fd); });
-    if (::close(fd) != 0 || ::renameat(p.dir, temp, p.dir, target) != 0)
-        return failed_after([&] { ::unlinkat(p.dir, temp, 0); });
+    const char* temp = p.temp_name.c_str();
+    // The lock stays until the name is gone: a duplicate holds it past the close.
+    const int hold = ::dup(fd);
+    if (hold < 0)
+        return failed_after([&] {
+            ::unlinkat(p.dir, temp, 0);
+            ::close(fd);
+        });
+    bool kept = false;
+    if (::close(fd) != 0 || !keep_replaced(p.dir, p.target_name, hold, p.host, kept) ||
+        ::renameat(p.dir, temp, p.dir, target) != 0) {
+        return failed_after([&] {
+            if (kept) unkeep_last();
+            ::unlinkat(p.dir, temp, 0);
+            ::close(hold);
+        });
+    }
+    ::close(hold);
     forget_listing_of(p);
     return 0;
 }
@@ -276,16 +472,15 @@ int cookie_close(void* c) {
 }  // namespace
 
 bool is_temporary_name(std::string_view name) {
-    return name.size() > 11 && name.front() == '.' && name.ends_with(".brelk-tmp");
-}
-
-std::string temporary_for(const std::string& target) {
-    auto slash = target.find_last_of('/');
-    if (slash == std::string::npos) return "." + target + ".brelk-tmp";
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".brelk-tmp";
+    // .NAME.brelk-tmp, with .N or a private .pPID-N after it
+    const auto at = name.rfind(".brelk-tmp");
+    if (at == std::string_view::npos || at < 2 || name.front() != '.') return false;
+    const std::string_view rest = name.substr(at + 10);
+    return rest.empty() || rest.front() == '.';
 }
 
 int open_replacement(const std::string& target, bool read_too, bool exclusive, mode_t mode) {
+    (void)read_too;  // the temporary file is always readable: the commit compares it
     if (target.empty()) {
         errno = ENOENT;
         return -1;
@@ -295,8 +490,6 @@ int open_replacement(const std::string& target, bool read_too, bool exclusive, m
     auto slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     p.target_name = slash == std::string::npos ? target : target.substr(slash + 1);
-    p.temp_name = "." + p.target_name + ".brelk-tmp";
-    p.temp = temporary_for(target);
     p.target = target;
     p.exclusive = exclusive;
     p.owner = ::getpid();
@@ -309,20 +502,26 @@ int open_replacement(const std::string& target, bool read_too, bool exclusive, m
     struct stat st;
     const bool there = ::fstatat(p.dir, p.target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     int e = there && S_ISDIR(st.st_mode) ? EISDIR : there && exclusive ? EEXIST : 0;
-    // A temporary file left by a killed run goes; the new one is ours alone.
-    if (e == 0) ::unlinkat(p.dir, p.temp_name.c_str(), 0);
-    int fd =
-        e != 0
-            ? -1
-            : ::openat(p.dir, p.temp_name.c_str(),
-                       (read_too ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       mode);
+    // A file of its own, locked, then named; leftovers of killed runs go.
+    std::string own;
+    int fd = e != 0 ? -1 : locked_temporary(p.dir, p.target_name, mode, own);
+    if (fd >= 0) {
+        p.temp_name = place_temporary(p.dir, p.target_name, fd, own);
+        if (p.temp_name.empty()) {
+            e = errno;
+            ::close(fd);
+            if (!own.empty()) ::unlinkat(p.dir, own.c_str(), 0);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
         e = e != 0 ? e : errno;
         ::close(p.dir);
         errno = e;
         return -1;
     }
+    p.temp = slash == std::string::npos ? p.temp_name : dir + p.temp_name;
+    p.host = absolute_host(target);
     // A replaced file keeps its permissions, as one truncated in place did.
     if (there && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
     after_hidden_change(p.temp);
@@ -371,22 +570,32 @@ int commit(int fd) {
     Pending p;
     if (!take_pending(fd, p)) return ::close(fd);
     if (p.shared_dir) return commit_in_directory(fd, p);
+    // The lock stays until the temporary name is gone: a duplicate holds it
+    // past the close, which reports the last write's failure.
+    const int hold = ::dup(fd);
     const bool closed = ::close(fd) == 0;
-    if (p.failed || !closed) {
+    if (p.failed || !closed || hold < 0) {
         if (p.failed) errno = EIO;
         remove_temporary(p);
+        if (hold >= 0) ::close(hold);
         return -1;
     }
     const bool listed = listings_apply(p);
     if (listed) before_change(p.target);
     const char* from = p.temp_name.c_str();
     const char* to = p.target_name.c_str();
-    int renamed = p.exclusive ? ::renameat2(p.dir, from, p.dir, to, RENAME_NOREPLACE)
+    bool kept = false;
+    int renamed = -1;
+    if (p.host.empty() || keep_replaced(p.dir, p.target_name, hold, p.host, kept))
+        renamed = p.exclusive ? ::renameat2(p.dir, from, p.dir, to, RENAME_NOREPLACE)
                               : ::renameat(p.dir, from, p.dir, to);
     if (renamed != 0) {
+        if (kept) unkeep_last();
         remove_temporary(p);
+        ::close(hold);
         return -1;
     }
+    ::close(hold);
     ::close(p.dir);
     if (listed) after_created(p.target);
     return 0;
@@ -395,8 +604,9 @@ int commit(int fd) {
 void drop(int fd) {
     Pending p;
     const bool pending = take_pending(fd, p);
-    ::close(fd);
+    // The name goes while the lock is held, so it is never another writer's.
     if (pending) remove_temporary(p);
+    ::close(fd);
 }
 
 std::FILE* replacement_stream(int fd, const char* mode) {
@@ -430,6 +640,7 @@ namespace dos {
 
 struct OutputDirectory::State {
     std::string host;                // the directory's host path, "" the current one
+    std::string absolute;            // the same, absolute: for the backup
     std::shared_ptr<const int> dir;  // its handle; none when it cannot be opened
     int open_error = 0;
     std::mutex lock;  // over read and names: create may be called by several threads
@@ -451,6 +662,7 @@ OutputDirectory::OutputDirectory(std::string_view dir) : state_(std::make_unique
         ::close(*d);
         delete d;
     });
+    s.absolute = s.host.empty() ? detail::host_cwd() : detail::absolute_host(s.host);
 }
 
 OutputDirectory::~OutputDirectory() = default;
@@ -471,15 +683,6 @@ bool read_names(int dir, detail::FoldedNames& names) {
     ::closedir(d);
     names.index();
     return true;
-}
-
-// Whether a file without a name can be made and linked here; false after the
-// file system has refused one.
-std::atomic<bool> g_unnamed{true};
-bool unnamed_possible() {
-    // Without /proc an unnamed file may have no way to a name.
-    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
-    return linkable && g_unnamed.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -520,26 +723,32 @@ int OutputDirectory::create(std::string_view name) {
 
     detail::Pending p;
     p.target_name = target;
-    p.temp_name = "." + target + ".brelk-tmp";
-    // A temporary file left by a killed run goes, as with every output.
-    if (auto stale = s.names.find(p.temp_name); stale && *stale == p.temp_name)
-        ::unlinkat(dir, p.temp_name.c_str(), 0);
+    // A leftover of a killed run at the first temporary name goes when no
+    // writer holds it, as with every output.
+    const std::string first_temporary = detail::temporary_name(target, 0);
+    const bool leftover = s.names.find(first_temporary).has_value();
     names_lock.unlock();
+    if (leftover) detail::remove_if_leftover(dir, first_temporary.c_str());
     int fd = -1;
-    if (unnamed_possible()) {
-        fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (detail::unnamed_possible()) {
+        // Readable as well: a commit over an existing file compares the two.
+        fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-        if (fd < 0) g_unnamed.store(false, std::memory_order_relaxed);
+        if (fd < 0) detail::g_unnamed.store(false, std::memory_order_relaxed);
     }
     p.unnamed = fd >= 0;
     if (fd < 0) {
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        fd = ::openat(dir, p.temp_name.c_str(), flags, 0666);
-        if (fd < 0 && errno == EEXIST) {  // left by a killed run
-            ::unlinkat(dir, p.temp_name.c_str(), 0);
-            fd = ::openat(dir, p.temp_name.c_str(), flags, 0666);
-        }
+        std::string own;
+        fd = detail::locked_temporary(dir, target, 0666, own);
         if (fd < 0) return -1;
+        p.temp_name = detail::place_temporary(dir, target, fd, own);
+        if (p.temp_name.empty()) {
+            const int e = errno;
+            ::close(fd);
+            ::unlinkat(dir, own.c_str(), 0);
+            errno = e;
+            return -1;
+        }
         p.owner = ::getpid();
     }
     if (there && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
@@ -547,6 +756,7 @@ int OutputDirectory::create(std::string_view name) {
     p.shared_dir = s.dir;
     p.replacing = there;
     p.target = detail::join_host(s.host, target);
+    p.host = detail::join_host(s.absolute, target);
     if (!there) {
         names_lock.lock();
         s.names.add(target);

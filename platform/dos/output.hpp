@@ -2,16 +2,22 @@
 // platform/dos: the rest of the suite reaches it through dos::fopen, dos::open,
 // dos::close, std::fclose and dos::discard.
 //
-// A file that is created or replaced is written to `.NAME.brelk-tmp` beside
-// the target (a stale one of that name removed first, then created with
-// O_CREAT | O_EXCL | O_NOFOLLOW) and renamed over the target when its handle
-// is closed. A link at the target is replaced, never followed; a kill or a
-// full disk leaves the old file whole. Appends and changes in place follow no
-// link and take regular files only; inputs are opened without blocking and
-// taken only when they are regular files. The files of a dos::OutputDirectory
-// are made without a name (O_TMPFILE) where the file system allows that and
-// linked to a new name at the commit, or renamed over an existing one from
-// the temporary name; a kill leaves nothing of them.
+// A file that is created or replaced is written to a temporary file of its
+// own beside the target, `.NAME.brelk-tmp` or, while other writers hold that,
+// `.NAME.brelk-tmp.1` up to `.63`: made without a name (O_TMPFILE) or under a
+// private one, locked (flock) and only then given that name, and renamed over
+// the target when its handle is closed, the lock held until then. A file of
+// such a name that no process holds locked is a leftover of a killed run and
+// goes; one a live writer holds is never touched. A link at the target is
+// replaced, never followed; a kill or a full disk leaves the old file whole.
+// Before the rename, a regular file at the target whose bytes differ is kept
+// in the backup (backup.hpp); when it cannot be kept, the commit fails and
+// the old file stays. Appends and changes in place follow no link and take
+// regular files only; inputs are opened without blocking and taken only when
+// they are regular files. The files of a dos::OutputDirectory are made
+// without a name (O_TMPFILE) where the file system allows that and linked to
+// a new name at the commit, or renamed over an existing one from a temporary
+// name as above; a kill leaves nothing of them.
 #pragma once
 
 #include <sys/types.h>
@@ -22,15 +28,16 @@
 
 namespace dos::detail {
 
-// True for a name the writer gives its temporary files: not one of the user's
-// files, so listings of the interpreter leave it out.
+// True for a name the writer gives its temporary files (`.NAME.brelk-tmp`,
+// with `.N` or a private `.pPID-N` after it): not one of the user's files, so
+// listings of the interpreter leave it out.
 bool is_temporary_name(std::string_view name);
-// The temporary name beside host path `target`. The host path of NUL is the
-// null device for the functions below: opened as it is, never replaced.
-std::string temporary_for(const std::string& target);
+// The host path of NUL is the null device for the functions below: opened as
+// it is, never replaced.
 
-// A new file for `target`, renamed over it at commit. `read_too`: opened for
-// reading as well. `exclusive`: the commit fails when the target exists.
+// A new file for `target`, renamed over it at commit; readable whatever
+// `read_too` says (the commit compares it with the file it replaces).
+// `exclusive`: the commit fails when the target exists.
 // Returns the handle of the temporary file, or -1 (errno set).
 int open_replacement(const std::string& target, bool read_too, bool exclusive, mode_t mode);
 // An existing regular file (or a new one) opened to append, no link followed.

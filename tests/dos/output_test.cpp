@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/command_builtins.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/system.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -56,7 +58,9 @@ const std::pair<const char*, Writer> kWriters[] = {
 int temporaries(const fs::path& dir) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().ends_with(".brelk-tmp")) ++n;
+        if (e.path().filename().string().find(".brelk-tmp") != std::string::npos &&
+            e.path().filename().string()[0] == '.')
+            ++n;
     return n;
 }
 
@@ -189,6 +193,37 @@ TEST(Writer, DataGoToTheTemporaryFileUntilTheClose) {
     EXPECT_EQ(std::ftell(f), 8);
     EXPECT_EQ(std::fclose(f), 0);
     EXPECT_EQ(test::read_file(tmp / "out"), "new data");
+}
+
+TEST(Writer, EachWriteHasATemporaryOfItsOwnAndListingsHideThemAll) {
+    test::TempDir tmp;
+    const std::string out = (tmp / "out").string();
+    std::FILE* first = dos::fopen(out, "wb");
+    std::FILE* second = dos::fopen(out, "wb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(temporaries(tmp.path()), 2);
+    std::fputs("the second's", second);
+    std::fputs("the first's, longer", first);
+    EXPECT_EQ(std::fclose(second), 0);
+    EXPECT_EQ(test::read_file(tmp / "out"), "the second's");
+    EXPECT_EQ(std::fclose(first), 0);
+    EXPECT_EQ(test::read_file(tmp / "out"), "the first's, longer");
+    EXPECT_EQ(temporaries(tmp.path()), 0);
+
+    // Leftovers of every form a writer names, and user files that only look alike.
+    for (const char* name : {".out.brelk-tmp", ".out.brelk-tmp.5", ".out.brelk-tmp.p99-1"})
+        test::write_file(tmp / name, "left");
+    for (const char* name : {"out.brelk-tmp", ".brelk-tmp", ".out.brelk-tmpx"})
+        test::write_file(tmp / name, "mine");
+    const fs::path listing = tmp / "listing";
+    const int fd = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(dos::cmd::run_batch_lines("dir /B " + tmp.path().string() + "/*\n", {.out = fd}), 0);
+    ::close(fd);
+    EXPECT_EQ(test::lines(test::read_file(listing)),
+              (std::vector<std::string>{".brelk-tmp", ".out.brelk-tmpx", "listing", "out",
+                                        "out.brelk-tmp"}));
 }
 
 TEST(Writer, DiscardedOrUnclosedOutputLeavesTheOldFile) {

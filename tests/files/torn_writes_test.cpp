@@ -1,13 +1,18 @@
 // Writers killed at any moment, or stopped by a full disk: the file they
 // write is always the old one or the whole new one, and the next run leaves
 // no temporary file behind.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/gobfile.hpp"
@@ -122,7 +127,8 @@ std::map<std::string, std::string> contents(const Writer& w, const fs::path& dir
 std::vector<std::string> temporaries(const fs::path& dir) {
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.path().filename().string().ends_with(".brelk-tmp")) found.push_back(e.path());
+        if (e.path().filename().string().find(".brelk-tmp") != std::string::npos)
+            found.push_back(e.path());
     return found;
 }
 
@@ -205,6 +211,93 @@ TEST_P(TornWrites, AFullDiskLeavesTheOldFileAndNoTemporary) {
         }
         EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
     }
+}
+
+// An 8-bit BMP of w x h pixels whose rows differ with seed.
+bmtest::Bytes large_bmp(int w, int h, unsigned seed) {
+    bmtest::Bytes b;
+    auto u16 = [&](unsigned v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    const unsigned pixels = static_cast<unsigned>(w) * static_cast<unsigned>(h);
+    const unsigned offset = 14 + 40 + 1024;
+    b.push_back('B');
+    b.push_back('M');
+    u32(offset + pixels), u32(0), u32(offset);
+    u32(40), u32(static_cast<unsigned>(w)), u32(static_cast<unsigned>(h));
+    u16(1), u16(8), u32(0), u32(pixels), u32(2835), u32(2835), u32(256), u32(256);
+    for (int i = 0; i < 256; ++i)
+        for (int c : {i, (i * 3) % 256, 255 - i, 0}) b.push_back(static_cast<std::uint8_t>(c));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.push_back(static_cast<std::uint8_t>(x + y * seed));
+    return b;
+}
+
+// Whether dir holds a temporary file of the writer.
+bool writing_in(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".brelk-tmp") != std::string::npos) return true;
+    return false;
+}
+
+// Two texin runs on one output, the second started while the first writes
+// and killed at many moments: the output is always one whole texture, never
+// a piece of the other's, and the first run's success is true.
+TEST(TwoWriters, OneKilledAtAnyMomentNeverTearsTheOther) {
+    test::TempDir dir;
+    common(dir.path());
+    test::write_bytes(dir / "A.BMP", large_bmp(4096, 4096, 3));  // long to write
+    test::write_bytes(dir / "B.BMP", large_bmp(1024, 1024, 5));
+    const auto texin = [&](const char* in, const char* out) {
+        return std::vector<std::string>{test::program("texin"), in, "T.PAL", out};
+    };
+    ASSERT_EQ(test::run(texin("A.BMP", "A.BM"), options_in(dir.path())).exit_code, 0);
+    ASSERT_EQ(test::run(texin("B.BMP", "B.BM"), options_in(dir.path())).exit_code, 0);
+    const std::string a = test::read_file(dir / "A.BM"), b = test::read_file(dir / "B.BM");
+    const long total = test::run_traced(texin("B.BMP", "OUT.BM"), options_in(dir.path())).syscalls;
+    ASSERT_GT(total, 10);
+    std::mt19937 moments(20270103);
+    std::uniform_int_distribution<long> pick(1, total);
+    std::set<long> at;
+    for (long k = std::max(1L, total - 8); k <= total; ++k) at.insert(k);
+    while (at.size() < 30) at.insert(pick(moments));
+    int overlapped = 0;
+    for (long k : at) {
+        SCOPED_TRACE("the second killed at system call " + std::to_string(k) + " of " +
+                     std::to_string(total));
+        test::write_file(dir / "OUT.BM", "the old texture");
+        // The first runs traced too, so that its writing lasts (the leak
+        // check of a sanitized build cannot run under a tracer).
+        std::atomic<bool> first_done{false};
+        int first_exit = -1;
+        test::RunOptions traced = options_in(dir.path());
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        traced.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+        std::thread first([&] {
+            first_exit = test::run_traced(texin("A.BMP", "OUT.BM"), traced).exit_code;
+            first_done = true;
+        });
+        for (int i = 0; i < 5000 && !writing_in(dir.path()) && !first_done; ++i) ::usleep(1000);
+        test::run_traced(texin("B.BMP", "OUT.BM"), options_in(dir.path()), k);
+        if (!first_done) ++overlapped;
+        first.join();
+        EXPECT_EQ(first_exit, 0);
+        const std::string out = test::read_file(dir / "OUT.BM");
+        EXPECT_TRUE(out == a || out == b) << "OUT.BM is torn: " << out.size() << " bytes";
+    }
+    EXPECT_GT(overlapped, 0) << "the second run never ran while the first wrote";
+    // What the killed runs left goes at the next write of the name.
+    ASSERT_EQ(test::run(texin("A.BMP", "OUT.BM"), options_in(dir.path())).exit_code, 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().find(".brelk-tmp") != std::string::npos)
+            left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TornWrites,

@@ -214,9 +214,12 @@ TEST_F(Ini, WritersReplaceTheFileOnlyWhenTheNewOneIsComplete) {
     EXPECT_EQ(content(), "[SEC]\nKEY=new\n");
     EXPECT_EQ(test::read_file(tmp_ / "link.ini"), before);
 
-    // The temporary file cannot be created: nothing changes, and each writer says so.
+    // The temporary file cannot be named (every one of its 64 names is taken
+    // by something no writer removes): nothing changes, and each writer says so.
     put(before);
     fs::create_directory(tmp_ / ".BRELK.INI.brelk-tmp");
+    for (int i = 1; i < 64; ++i)
+        fs::create_directory(tmp_ / (".BRELK.INI.brelk-tmp." + std::to_string(i)));
     EXPECT_EQ(WriteIniString("SEC", "KEY", "new", file().c_str()), -1);
     EXPECT_EQ(WriteIniString("NEW", "KEY", "new", file().c_str()), -1);
     EXPECT_EQ(WriteIniInt("SEC", "KEY", 1, file().c_str()), -1);
@@ -224,6 +227,7 @@ TEST_F(Ini, WritersReplaceTheFileOnlyWhenTheNewOneIsComplete) {
     EXPECT_EQ(content(), before);
     EXPECT_TRUE(fs::is_directory(tmp_ / ".BRELK.INI.brelk-tmp"));
     fs::remove(tmp_ / ".BRELK.INI.brelk-tmp");
+    for (int i = 1; i < 64; ++i) fs::remove(tmp_ / (".BRELK.INI.brelk-tmp." + std::to_string(i)));
 
     // A settings "file" that cannot be read stays as it is, and no temporary is left.
     fs::create_directory(tmp_ / "DIR.INI");
