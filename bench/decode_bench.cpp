@@ -21,11 +21,11 @@
 
 #include "companions/levmap/map.hpp"
 #include "dark/dark.hpp"
-#include "dark/folded_table.hpp"
 #include "level/level.hpp"
 #include "picture/picture.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/folded_table.hpp"
 #include "platform/dos/names.hpp"
 #include "sound/voc.hpp"
 #include "sprite/sprite.hpp"
@@ -393,9 +393,9 @@ void BM_GobCrowdedNames(benchmark::State& state) {
             const auto& n = dir.entries[i].NAME;
             return std::string_view(n.data(), ::strnlen(n.data(), n.size()));
         };
-        dark::FoldedTable<decltype(name_of)> seen(dir.entries.size(), name_of);
+        dos::FoldedTable seen(dir.entries.size());
         for (std::uint32_t i = 0; i < dir.entries.size(); ++i)
-            benchmark::DoNotOptimize(seen.add(name_of(i), i));
+            benchmark::DoNotOptimize(seen.add(name_of(i), i, name_of));
     }
     ::unlink(path.c_str());
     set_bytes(state, f);
