@@ -1,7 +1,7 @@
 // 3do2obj OBJECT.3DO OUT.OBJ [PALETTE.PAL]: exports a 3D object to
 // Wavefront OBJ with its MTL beside it: one group an object, a material a
 // palette colour and a texture, textures written as PNG pictures beside the
-// OBJ, Y turned up.
+// OBJ, Y turned up by half a turn about X.
 // Exit codes: 0 done, 10 usage, 20 an input cannot be read, 30 an output
 // cannot be written, 40 the object is damaged.
 #include <cstdio>
@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
         const model::Object& o = m.objects[n];
         const int base = static_cast<int>(mesh.vertices.size());
         const int uv_base = static_cast<int>(mesh.uvs.size());
-        // Y grows downwards in the game: up in the OBJ. Mirrored so, each
-        // face lists its corners the other way round to keep its facing.
-        for (const model::Vec3& v : o.vertices) mesh.vertices.push_back({v.x, -v.y, v.z});
+        // Y grows downwards in the game: up in the OBJ, by half a turn about
+        // X (Z negated), so that nothing is mirrored and each face
+        // keeps its corners' order and its facing.
+        for (const model::Vec3& v : o.vertices) mesh.vertices.push_back({v.x, -v.y, -v.z});
         mesh.uvs.insert(mesh.uvs.end(), o.uvs.begin(), o.uvs.end());
         model::Group g;
         g.name = o.name.empty() ? "object_" + std::to_string(n) : o.name;
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
                 f.material = mesh.material(model::colour_material(palette, p.colour).name, [&] {
                     return model::colour_material(palette, p.colour);
                 });
-            for (int k = p.corners - 1; k >= 0; --k) {
+            for (int k = 0; k < p.corners; ++k) {
                 f.v.push_back(base + p.vertex[static_cast<std::size_t>(k)]);
                 if (textured) f.vt.push_back(uv_base + p.uv[static_cast<std::size_t>(k)]);
             }

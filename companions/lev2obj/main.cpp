@@ -3,7 +3,7 @@
 // sector a group of its floor, its ceiling and the visible parts of its
 // walls (a solid wall whole, an adjoined one where the sector beyond has a
 // higher floor or a lower ceiling), textures as materials with PNG pictures
-// beside the OBJ, Y up. Sectors whose walls do not close are skipped with a
+// beside the OBJ, Y up (north towards -Z). Sectors whose walls do not close are skipped with a
 // warning naming them.
 // Exit codes: 0 done, 10 usage, 20 an input cannot be read, 30 an output
 // cannot be written, 40 the level holds no sector to export.
@@ -89,14 +89,14 @@ bool loops_of(const level::Sector& s, std::vector<Loop>& loops,
     return !loops.empty();
 }
 
-// Twice the signed area seen from above (positive: anticlockwise with X to
-// the right and Z down the page, the OBJ's upward facing once Y is up).
+// Twice the signed area on the map (positive: anticlockwise with X to the
+// right and Z up the page, as the OBJ is seen from above once Y is up).
 double area2(const level::Sector& s, const Loop& loop) {
     double a = 0;
     for (std::size_t i = 0; i < loop.size(); ++i) {
         const level::Vertex& p = s.vertices[static_cast<std::size_t>(loop[i])];
         const level::Vertex& q = s.vertices[static_cast<std::size_t>(loop[(i + 1) % loop.size()])];
-        a += p.z * q.x - p.x * q.z;
+        a += p.x * q.z - p.z * q.x;
     }
     return a;
 }
@@ -168,7 +168,9 @@ struct Exporter {
         if (!textured) f.material = untextured();
         for (const Corner& c : corners) {
             f.v.push_back(static_cast<int>(mesh.vertices.size()));
-            mesh.vertices.push_back({c.x, -c.alt, c.z});
+            // Altitudes grow downwards: Y up by half a turn about X, the
+            // level's north towards the OBJ's -Z, so that nothing is mirrored.
+            mesh.vertices.push_back({c.x, -c.alt, -c.z});
             if (textured) {
                 f.vt.push_back(static_cast<int>(mesh.uvs.size()));
                 mesh.uvs.push_back({c.u / w, c.v / h});

@@ -102,9 +102,18 @@ bool same(const P3& a, const P3& b, double within = 1e-6) {
            std::fabs(a[2] - b[2]) < within;
 }
 
-// The game's point with Y turned up.
+// The game's point with Y turned up by half a turn about X: the game's X
+// east, Y down and Z north are a right-handed frame, as OBJ's are, so a
+// turn (not a mirror) takes one to the other: (x, -y, -z).
 P3 up(const double p[3]) {
-    return {p[0], -p[1], p[2]};
+    return {p[0], -p[1], -p[2]};
+}
+
+P3 minus(const P3& a, const P3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+P3 cross(const P3& a, const P3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 // True when face lists the points in order or in reverse order, from any corner.
@@ -153,6 +162,10 @@ TEST(Threedo2obj, VerticesFacesGroupsAndMaterialsOfTheCubeWithYUp) {
     EXPECT_EQ(obj.groups, (std::set<std::string>{"BOX", "FIN"}));
     ASSERT_EQ(obj.v.size(), 11u);
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(same(obj.v[i], up(fixtures::kCube[i]))) << i;
+    // Not mirrored: as on a map seen from above, east (corner 0 to 1) turned
+    // towards north (corner 0 to 4) is a turn about the upward axis.
+    const P3 east = minus(obj.v[1], obj.v[0]), north = minus(obj.v[4], obj.v[0]);
+    EXPECT_GT(cross(east, north)[1], 0);
     const auto mtl = parse_mtl(test::read_file(dir / "out" / "cube.mtl"));
     ASSERT_EQ(obj.faces.size(), 7u);
     for (int q = 0; q < 6; ++q) {
@@ -161,8 +174,8 @@ TEST(Threedo2obj, VerticesFacesGroupsAndMaterialsOfTheCubeWithYUp) {
         EXPECT_EQ(f.group, "BOX");
         std::vector<P3> points;
         for (int k : fixtures::kQuads[q].v) points.push_back(up(fixtures::kCube[k]));
-        // Mirrored in Y, the corners run the other way to keep the facing.
-        EXPECT_TRUE(cycle_of(f.corners, points, true));
+        // Turned, not mirrored: the corners in their order, facing as they did.
+        EXPECT_TRUE(cycle_of(f.corners, points, false));
         ASSERT_TRUE(mtl.contains(f.material)) << f.material;
         if (q == 0) {
             EXPECT_EQ(mtl.at(f.material).map, "CRATE.png");
@@ -190,6 +203,28 @@ TEST(Threedo2obj, VerticesFacesGroupsAndMaterialsOfTheCubeWithYUp) {
                                                     static_cast<std::uint8_t>(pal[3 * c + 2] * 4)}))
                 << x << "," << y;
         }
+}
+
+TEST(Threedo2obj, CoordinatesKeepEveryDigitTheFileGives) {
+    const P3 given[3] = {{12345.67, -250000.25, 999999.99}, {-0.01, 0, 7654.32}, {1, 2, 3}};
+    std::string s = "3DO 1.2\nOBJECTS 1\nOBJECT \"FAR\"\nVERTICES 3\n";
+    for (int i = 0; i < 3; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, " %d: %.2f %.2f %.2f\n", i, given[i][0], given[i][1],
+                      given[i][2]);
+        s += line;
+    }
+    s += "TRIANGLES 1\n 0: 0 1 2 5 FLAT\n";
+    test::TempDir dir;
+    test::write_file(dir / "FAR.3DO", s);
+    auto r = tool("3do2obj", {"FAR.3DO", "far.obj", "none.pal"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ObjFile obj = parse_obj(test::read_file(dir / "far.obj"));
+    ASSERT_EQ(obj.v.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const double p[3] = {given[i][0], given[i][1], given[i][2]};
+        EXPECT_TRUE(same(obj.v[i], up(p), 1e-6)) << i;
+    }
 }
 
 TEST(Threedo2obj, AMissingTextureKeepsTheColourAndIsSaidSo) {
@@ -292,8 +327,9 @@ TEST(Lev2obj, FloorsCeilingsAndVisibleWallPartsOfEachSectorWithYUp) {
     ASSERT_EQ(by_group["roomB"].size(), 5u);
     const ObjFace& floor_a = *by_group["roomA"][0];
     const ObjFace& ceiling_a = *by_group["roomA"][1];
-    // Altitudes grow downwards: the floor at Y 0, the ceiling at Y 16.
-    const std::vector<P3> square = {{0, 0, 0}, {32, 0, 0}, {32, 0, 32}, {0, 0, 32}};
+    // Altitudes grow downwards: the floor at Y 0, the ceiling at Y 16; the
+    // level's north towards -Z, so that the map is not mirrored.
+    const std::vector<P3> square = {{0, 0, 0}, {32, 0, 0}, {32, 0, -32}, {0, 0, -32}};
     EXPECT_TRUE(cycle_of(floor_a.corners, square, false) ||
                 cycle_of(floor_a.corners, square, true));
     for (const P3& c : ceiling_a.corners) EXPECT_DOUBLE_EQ(c[1], 16);
@@ -367,7 +403,7 @@ TEST(Lev2obj, ASectorWithAHoleHasOneFloorAndWallsFacingIntoIt) {
     EXPECT_EQ(floor.corners.size(), 10u);
     for (auto [x, z] : std::vector<std::pair<int, int>>{{0, 0}, {60, 60}, {20, 20}, {40, 40}}) {
         bool found = false;
-        for (const P3& c : floor.corners) found |= same(c, {double(x), 0, double(z)});
+        for (const P3& c : floor.corners) found |= same(c, {double(x), 0, -double(z)});
         EXPECT_TRUE(found) << x << "," << z;
     }
     EXPECT_GT(normal(floor)[1], 0);
@@ -379,9 +415,9 @@ TEST(Lev2obj, ASectorWithAHoleHasOneFloorAndWallsFacingIntoIt) {
         P3 mid{0, 0, 0};
         for (const P3& c : w.corners)
             for (int k = 0; k < 3; ++k) mid[k] += c[k] / static_cast<double>(w.corners.size());
-        const bool pillar = mid[0] > 10 && mid[0] < 50 && mid[2] > 10 && mid[2] < 50;
+        const bool pillar = mid[0] > 10 && mid[0] < 50 && mid[2] < -10 && mid[2] > -50;
         const P3 n = normal(w);
-        const double towards_middle = (30 - mid[0]) * n[0] + (30 - mid[2]) * n[2];
+        const double towards_middle = (30 - mid[0]) * n[0] + (-30 - mid[2]) * n[2];
         EXPECT_GT(pillar ? -towards_middle : towards_middle, 0) << i;
         for (const P3& c : w.corners) EXPECT_TRUE(c[1] == 0 || c[1] == 10);
     }
