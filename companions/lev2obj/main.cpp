@@ -264,8 +264,13 @@ int main(int argc, char** argv) {
                 continue;
             }
             const level::Sector& n = lev.sectors[static_cast<std::size_t>(wall.adjoin)];
-            x.wall(g, wt[w].top, a, b, n.ceiling_altitude, s.ceiling_altitude, interior_left);
-            x.wall(g, wt[w].bot, a, b, s.floor_altitude, n.floor_altitude, interior_left);
+            // Seen from this sector, a part ends at its own floor and ceiling
+            // (altitudes grow downwards): a sector beyond that lies wholly
+            // above or below shows one part, the whole wall.
+            x.wall(g, wt[w].top, a, b, std::min(n.ceiling_altitude, s.floor_altitude),
+                   s.ceiling_altitude, interior_left);
+            x.wall(g, wt[w].bot, a, b, s.floor_altitude,
+                   std::max(n.floor_altitude, s.ceiling_altitude), interior_left);
         }
         x.mesh.groups.push_back(std::move(g));
     }

@@ -364,6 +364,49 @@ TEST(Lev2obj, FloorsCeilingsAndVisibleWallPartsOfEachSectorWithYUp) {
     EXPECT_TRUE(test::fs::exists(dir / "SKY.png"));
 }
 
+TEST(Lev2obj, WallPartsEndAtTheSectorsOwnFloorAndCeiling) {
+    // A room (floor 0, ceiling -16) between a loft wholly above it (floor
+    // -20) on the east and a pit wholly below it (ceiling 4) on the west:
+    // from the room, each of those walls shows whole, from Y 0 to 16.
+    std::string lev = "LEV 2.1\nLEVELNAME STACK\nTEXTURES 0\nNUMSECTORS 3\n";
+    auto sector = [&](const char* name, double floor, double ceiling, double x0, double x1,
+                      int east, int west) {
+        lev += std::string("SECTOR 0\n NAME ") + name + "\n FLOOR ALTITUDE " +
+               std::to_string(floor) + "\n CEILING ALTITUDE " + std::to_string(ceiling) +
+               "\n VERTICES 4\n";
+        for (auto [x, z] :
+             std::vector<std::pair<double, double>>{{x0, 0}, {x1, 0}, {x1, 32}, {x0, 32}})
+            lev += "  X: " + std::to_string(x) + " Z: " + std::to_string(z) + "\n";
+        lev += " WALLS 4\n";
+        const int adjoin[4] = {-1, east, -1, west};
+        for (int w = 0; w < 4; ++w)
+            lev += "  WALL LEFT: " + std::to_string(w) + " RIGHT: " + std::to_string((w + 1) % 4) +
+                   " MID: -1 0 0 0 TOP: -1 0 0 0 BOT: -1 0 0 0 SIGN: -1 0 0 ADJOIN: " +
+                   std::to_string(adjoin[w]) + " MIRROR: -1\n";
+    };
+    sector("room", 0, -16, 0, 32, 1, 2);
+    sector("loft", -20, -30, 32, 64, -1, 0);
+    sector("pit", 12, 4, -32, 0, 0, -1);
+    test::TempDir dir;
+    test::write_file(dir / "STACK.LEV", lev);
+    auto r = tool("lev2obj", {"STACK.LEV", "stack.obj", "none.pal"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ObjFile obj = parse_obj(test::read_file(dir / "stack.obj"));
+    std::set<std::pair<double, double>> east, west;
+    for (const ObjFace& f : obj.faces) {
+        if (f.group != "room") continue;
+        double lo = 1e9, hi = -1e9;
+        bool on_east = true, on_west = true;
+        for (const P3& c : f.corners)
+            lo = std::min(lo, c[1]), hi = std::max(hi, c[1]), on_east &= c[0] == 32,
+            on_west &= c[0] == 0;
+        if (on_east) east.insert({lo, hi});
+        if (on_west) west.insert({lo, hi});
+    }
+    EXPECT_EQ(east, (std::set<std::pair<double, double>>{{0, 16}}));
+    EXPECT_EQ(west, (std::set<std::pair<double, double>>{{0, 16}}));
+}
+
 // Newell's normal of a face: its direction by the right-hand rule.
 P3 normal(const ObjFace& f) {
     P3 n{0, 0, 0};
