@@ -1,6 +1,7 @@
 // objlook's redraw in-process on the headless 640 x 480 screen: a sphere of
 // 5,000 quads drawn filled and lit, the picture put on the screen, as each
-// key press of the viewer does.
+// key press of the viewer does; and the most objlook takes, 32,768 long thin
+// triangles across the screen, whose bounding boxes would each be all of it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,6 +72,45 @@ void BM_ObjlookRedraw(benchmark::State& state) {
     bgi::closegraph();
 }
 BENCHMARK(BM_ObjlookRedraw)->Unit(benchmark::kMillisecond);
+
+// 32,768 triangles from corner to corner of the screen, a hundredth of a
+// pixel wide, stacked a little apart.
+model::Model slivers() {
+    model::Model m;
+    m.objects.emplace_back();
+    model::Object& o = m.objects.back();
+    const int n = 32768;
+    for (int i = 0; i < n; ++i) {
+        const double t = 0.01 * i / n;
+        o.vertices.push_back({-100, -100 + t, 0});
+        o.vertices.push_back({100, 100 + t, 0});
+        o.vertices.push_back({100, 100.02 + t, 0});
+        model::Polygon p;
+        p.vertex = {3 * i, 3 * i + 1, 3 * i + 2, 0};
+        p.colour = 1 + i % 200;
+        o.polygons.push_back(p);
+    }
+    return m;
+}
+
+void BM_ObjlookSlivers(benchmark::State& state) {
+    setenv("BRELK_VIDEO", "headless", 1);
+    int driver = bgi::installuserdriver("SVGA256", nullptr), mode = 2;
+    bgi::initgraph(&driver, &mode, nullptr);
+    const model::Model m = slivers();
+    const objlook::Scene scene(m, {}, palette());
+    objlook::View view;
+    std::vector<std::uint8_t> pixels;
+    std::vector<float> depth;
+    const int w = bgi::getmaxx() + 1, h = bgi::getmaxy() + 1;
+    for (auto _ : state) {
+        scene.render(view, w, h, pixels, depth);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["polygons"] = static_cast<double>(m.polygon_count());
+    bgi::closegraph();
+}
+BENCHMARK(BM_ObjlookSlivers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1097,6 +1097,10 @@ std::vector<Row> bench_objects(const Options& o, const fs::path& tmp) {
     auto [json, peak] = run_benchmarks(o, tmp, "bench_objlook");
     rows.push_back(time_row("objlook redraw, 5,000 polygons filled and lit, 640 x 480",
                             json_median(json, "BM_ObjlookRedraw"), 16, peak));
+    // The most objlook takes, each triangle's bounding box the whole screen:
+    // a key's redraw within half a second.
+    rows.push_back(time_row("objlook redraw, 32,768 thin triangles corner to corner, 640 x 480",
+                            json_median(json, "BM_ObjlookSlivers"), 500, peak));
     remove_path(dir);
     return rows;
 }

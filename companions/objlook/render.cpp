@@ -1,5 +1,5 @@
-// Triangles rasterised with edge functions over their bounding boxes, depth
-// and texture coordinates interpolated in perspective.
+// Triangles rasterised with edge functions, row by row over the span their
+// edges leave, depth and texture coordinates interpolated in perspective.
 #include "companions/objlook/render.hpp"
 
 #include <algorithm>
@@ -47,6 +47,41 @@ void line(const Screen& a, const Screen& b, std::uint8_t colour, int width, int 
         pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                static_cast<std::size_t>(x)] = colour;
     }
+}
+
+// The pixels of row py that can lie inside the triangle: where each
+// barycentric weight, linear along the row, is not negative. A pixel more
+// on each side absorbs rounding; the weights are still tested pixel by
+// pixel, so that this only spares a long thin triangle its bounding box.
+// False when no pixel of [from, to] can be inside.
+bool row_span(const Screen& a, const Screen& b, const Screen& c, float py, int& from, int& to) {
+    double lo = from, hi = to;
+    // Each weight's edge: the side of the line through p and q that holds r.
+    const Screen* corners[3][3] = {{&b, &c, &a}, {&c, &a, &b}, {&a, &b, &c}};
+    for (const auto& e : corners) {
+        const Screen &p = *e[0], &q = *e[1], &r = *e[2];
+        // The cross product of (q - p) and (pixel - p), by the pixel's x:
+        // k * x + m; r's sign is the inside's.
+        const double k = -(static_cast<double>(q.y) - p.y);
+        const double m = (static_cast<double>(q.x) - p.x) * (py - p.y) + (q.y - p.y) * (p.x + 0.0);
+        const double side = (static_cast<double>(q.x) - p.x) * (r.y - p.y) -
+                            (static_cast<double>(q.y) - p.y) * (r.x - p.x);
+        const double kk = side > 0 ? k : -k, mm = side > 0 ? m : -m;
+        // kk * (x + 0.5) + mm >= 0 for the pixel at x.
+        if (kk == 0) {
+            if (mm < 0) return false;
+            continue;
+        }
+        const double edge = -mm / kk - 0.5;
+        if (!std::isfinite(edge)) continue;
+        if (kk > 0)
+            lo = std::max(lo, std::floor(edge) - 1);
+        else
+            hi = std::min(hi, std::ceil(edge) + 1);
+    }
+    if (lo > hi) return false;
+    from = static_cast<int>(lo), to = static_cast<int>(hi);
+    return true;
 }
 
 }  // namespace
@@ -188,7 +223,9 @@ void Scene::render(const View& view, int width, int height, std::vector<std::uin
         for (int y = y0; y <= y1; ++y) {
             const float py = static_cast<float>(y) + 0.5f;
             std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (int x = x0; x <= x1; ++x) {
+            int from = x0, to = x1;
+            if (!row_span(a, b, c, py, from, to)) continue;
+            for (int x = from; x <= to; ++x) {
                 const float px = static_cast<float>(x) + 0.5f;
                 // Barycentric weights of the pixel's centre.
                 const float wa = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
