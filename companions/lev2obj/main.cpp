@@ -222,9 +222,11 @@ int main(int argc, char** argv) {
         const level::Sector& s = lev.sectors[i];
         std::vector<Loop> loops;
         std::vector<std::vector<int>> loop_walls;
-        if (!loops_of(s, loops, loop_walls) || loops.size() > kMaxLoops) {
-            std::fprintf(stderr, "lev2obj: sector %zu (\"%s\") skipped: its walls do not close\n",
-                         i, dos::printable(s.name).c_str());
+        const bool closed = loops_of(s, loops, loop_walls);
+        if (!closed || loops.size() > kMaxLoops) {
+            std::fprintf(stderr, "lev2obj: sector %zu (\"%s\") skipped: %s\n", i,
+                         dos::printable(s.name).c_str(),
+                         closed ? "more than 256 loops of walls" : "its walls do not close");
             ++skipped;
             continue;
         }
