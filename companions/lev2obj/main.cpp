@@ -101,15 +101,72 @@ double area2(const level::Sector& s, const Loop& loop) {
     return a;
 }
 
-// The outer loop with the holes joined to it by a bridge from each hole's
-// vertex of greatest X to the nearest vertex of the outline so far: one
-// polygon a 3D tool fills.
+// The vertex of the outline `out` (anticlockwise) that the hole's vertex m
+// sees: a ray from m towards +X meets the outline's nearest edge at i; the
+// end of that edge of greater X is seen unless reflex vertices of the
+// outline lie in the triangle of m, i and that end, and then the one of
+// them at the least angle from the ray (the nearest of equals) is. The
+// nearest vertex alone may lie behind a wall.
+std::size_t seen_vertex(const level::Sector& s, const Loop& out, const level::Vertex& m) {
+    auto at = [&](std::size_t k) -> const level::Vertex& {
+        return s.vertices[static_cast<std::size_t>(out[k % out.size()])];
+    };
+    const std::size_t n = out.size();
+    double hit = 1e300;
+    std::size_t edge = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const level::Vertex &a = at(k), &b = at(k + 1);
+        if (a.z == b.z || m.z < std::min(a.z, b.z) || m.z > std::max(a.z, b.z)) continue;
+        const double x = a.x + (m.z - a.z) * (b.x - a.x) / (b.z - a.z);
+        if (x >= m.x && x < hit) hit = x, edge = k;
+    }
+    if (edge == n) {  // no edge east of the hole: a damaged level; its nearest vertex
+        std::size_t best = 0;
+        double best_d = 1e300;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double d = std::hypot(at(k).x - m.x, at(k).z - m.z);
+            if (d < best_d) best_d = d, best = k;
+        }
+        return best;
+    }
+    const std::size_t end = at(edge).x > at(edge + 1).x ? edge : (edge + 1) % n;
+    const level::Vertex& e = at(end);
+    if (e.z == m.z) return end;  // the ray meets it: nothing lies between
+    const level::Vertex i{hit, m.z};
+    auto cross = [](const level::Vertex& o, const level::Vertex& p, const level::Vertex& q) {
+        return (p.x - o.x) * (q.z - o.z) - (p.z - o.z) * (q.x - o.x);
+    };
+    // Inside or on the triangle m, i, e (either way round).
+    const double turn = cross(m, i, e);
+    auto inside = [&](const level::Vertex& p) {
+        const double c1 = cross(m, i, p), c2 = cross(i, e, p), c3 = cross(e, m, p);
+        return turn > 0 ? c1 >= 0 && c2 >= 0 && c3 >= 0 : c1 <= 0 && c2 <= 0 && c3 <= 0;
+    };
+    std::size_t best = end;
+    double best_angle = std::atan2(std::fabs(e.z - m.z), e.x - m.x);
+    double best_d = std::hypot(e.x - m.x, e.z - m.z);
+    for (std::size_t k = 0; k < n; ++k) {
+        const level::Vertex &p = at(k), &prev = at(k + n - 1), &next = at(k + 1);
+        if (k == end || cross(prev, p, next) >= 0 || !inside(p)) continue;  // not reflex
+        const double angle = std::atan2(std::fabs(p.z - m.z), p.x - m.x);
+        const double d = std::hypot(p.x - m.x, p.z - m.z);
+        if (angle < best_angle || (angle == best_angle && d < best_d))
+            best = k, best_angle = angle, best_d = d;
+    }
+    return best;
+}
+
+// The outer loop with the holes joined to it, from the hole farthest east
+// to the nearest west, each by a seam from its vertex of greatest X to a
+// vertex of the outline so far that it sees: one polygon a 3D tool fills.
 Loop outline(const level::Sector& s, std::vector<Loop> loops) {
     std::size_t outer = 0;
     for (std::size_t i = 1; i < loops.size(); ++i)
         if (std::fabs(area2(s, loops[i])) > std::fabs(area2(s, loops[outer]))) outer = i;
     Loop out = loops[outer];
     if (area2(s, out) < 0) std::reverse(out.begin(), out.end());
+    // Each hole with its vertex of greatest X (the first of equals).
+    std::vector<std::pair<Loop, std::size_t>> holes;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (i == outer) continue;
         Loop hole = loops[i];
@@ -119,14 +176,15 @@ Loop outline(const level::Sector& s, std::vector<Loop> loops) {
             if (s.vertices[static_cast<std::size_t>(hole[k])].x >
                 s.vertices[static_cast<std::size_t>(hole[h])].x)
                 h = k;
-        const level::Vertex& hv = s.vertices[static_cast<std::size_t>(hole[h])];
-        std::size_t best = 0;
-        double best_d = 1e300;
-        for (std::size_t k = 0; k < out.size(); ++k) {
-            const level::Vertex& v = s.vertices[static_cast<std::size_t>(out[k])];
-            const double d = (v.x - hv.x) * (v.x - hv.x) + (v.z - hv.z) * (v.z - hv.z);
-            if (d < best_d) best_d = d, best = k;
-        }
+        holes.emplace_back(std::move(hole), h);
+    }
+    auto east = [&](const std::pair<Loop, std::size_t>& hole) {
+        return s.vertices[static_cast<std::size_t>(hole.first[hole.second])].x;
+    };
+    std::stable_sort(holes.begin(), holes.end(),
+                     [&](const auto& a, const auto& b) { return east(a) > east(b); });
+    for (const auto& [hole, h] : holes) {
+        const std::size_t best = seen_vertex(s, out, s.vertices[static_cast<std::size_t>(hole[h])]);
         Loop joined(out.begin(), out.begin() + static_cast<long>(best) + 1);
         for (std::size_t k = 0; k <= hole.size(); ++k)
             joined.push_back(hole[(h + k) % hole.size()]);

@@ -466,6 +466,66 @@ TEST(Lev2obj, ASectorWithAHoleHasOneFloorAndWallsFacingIntoIt) {
     }
 }
 
+TEST(Lev2obj, AHoleIsJoinedToAVertexItSeesNotOneBehindAWall) {
+    // A room with a thin wall reaching in from the east (z 40 to 41, a bump
+    // on its south side) and a pillar just north of it: the outline's
+    // vertex nearest the pillar is the bump's, behind the wall.
+    const std::vector<std::pair<double, double>> outline = {
+        {0, 0},   {100, 0}, {100, 40}, {61, 40},   {60, 39.5}, {59, 40},
+        {30, 40}, {30, 41}, {100, 41}, {100, 100}, {0, 100}};
+    const std::vector<std::pair<double, double>> pillar = {
+        {50, 41.2}, {50, 45}, {59.9, 45}, {59.9, 41.2}};
+    std::string lev =
+        "LEV 2.1\nLEVELNAME WALLED\nTEXTURES 0\nNUMSECTORS 1\nSECTOR 0\n NAME room\n"
+        " FLOOR ALTITUDE 0.00\n CEILING ALTITUDE -10.00\n VERTICES 15\n";
+    std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> walls;
+    std::string wall_lines;
+    auto loop = [&](const std::vector<std::pair<double, double>>& v, std::size_t base) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  X: %.2f Z: %.2f\n", v[i].first, v[i].second);
+            lev += line;
+            wall_lines += "  WALL LEFT: " + std::to_string(base + i) +
+                          " RIGHT: " + std::to_string(base + (i + 1) % v.size()) +
+                          " MID: -1 0 0 0 ADJOIN: -1 MIRROR: -1\n";
+            walls.push_back({v[i], v[(i + 1) % v.size()]});
+        }
+    };
+    loop(outline, 0);
+    loop(pillar, outline.size());
+    lev += " WALLS 15\n" + wall_lines;
+    test::TempDir dir;
+    test::write_file(dir / "WALLED.LEV", lev);
+    auto r = tool("lev2obj", {"WALLED.LEV", "walled.obj", "none.pal"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ObjFile obj = parse_obj(test::read_file(dir / "walled.obj"));
+    ASSERT_FALSE(obj.faces.empty());
+    const ObjFace& floor = obj.faces[0];
+    EXPECT_EQ(floor.corners.size(), outline.size() + pillar.size() + 2);
+    // No side of the floor crosses a wall: the map's point (x, z) is the
+    // OBJ's (x, -z).
+    auto side = [](double ax, double az, double bx, double bz, double px, double pz) {
+        const double c = (bx - ax) * (pz - az) - (bz - az) * (px - ax);
+        return c > 1e-9 ? 1 : c < -1e-9 ? -1 : 0;
+    };
+    for (std::size_t k = 0; k < floor.corners.size(); ++k) {
+        const P3& a = floor.corners[k];
+        const P3& b = floor.corners[(k + 1) % floor.corners.size()];
+        const double ax = a[0], az = -a[2], bx = b[0], bz = -b[2];
+        for (const auto& [p, q] : walls) {
+            const bool crosses =
+                side(ax, az, bx, bz, p.first, p.second) * side(ax, az, bx, bz, q.first, q.second) <
+                    0 &&
+                side(p.first, p.second, q.first, q.second, ax, az) *
+                        side(p.first, p.second, q.first, q.second, bx, bz) <
+                    0;
+            EXPECT_FALSE(crosses) << "(" << ax << "," << az << ")-(" << bx << "," << bz
+                                  << ") crosses (" << p.first << "," << p.second << ")-(" << q.first
+                                  << "," << q.second << ")";
+        }
+    }
+}
+
 TEST(Lev2obj, UsageMissingAndEmptyLevels) {
     test::TempDir dir;
     EXPECT_EQ(tool("lev2obj", {"a.lev"}, dir).exit_code, 10);
