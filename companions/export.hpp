@@ -2,8 +2,10 @@
 // their PNG pictures written beside the OBJ, and the OBJ and MTL written.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "companions/output.hpp"
@@ -85,7 +87,8 @@ class Textures {
             return k;
         }
         const std::string::size_type dot = bm.find_last_of('.');
-        const std::string stem = model::obj_name(dot == std::string::npos ? bm : bm.substr(0, dot));
+        const std::string stem =
+            unused_stem(model::obj_name(dot == std::string::npos ? bm : bm.substr(0, dot)));
         const std::string png = stem + ".png";
         if (!texture::write_png(out_dir_ + png, image.width, image.height, image.pixels.data(),
                                 palette_)) {
@@ -103,10 +106,31 @@ class Textures {
         return k;
     }
 
+    // Names that OBJ takes turn some characters into _, so that two textures
+    // (A$B.BM, A_B.BM) could come to one picture and one material: the
+    // later gets the first free NAME_2, NAME_3... Compared as DOS compares
+    // names, without regard to case.
+    std::string unused_stem(const std::string& stem) {
+        auto folded = [](std::string n) {
+            for (char& c : n) c = dos::fold(c);
+            return n;
+        };
+        std::string name = stem;
+        int& next = next_suffix_[folded(stem)];
+        while (stems_.contains(folded(name))) {
+            next = std::max(next + 1, 2);
+            name = stem + "_" + std::to_string(next);
+        }
+        stems_.insert(folded(name));
+        return name;
+    }
+
     const char* program_;
     std::string source_dir_, out_dir_;
     const texture::Palette& palette_;
     std::map<std::string, Known> known_;
+    std::set<std::string> stems_;
+    std::map<std::string, int> next_suffix_;
     bool failed_ = false;
 };
 

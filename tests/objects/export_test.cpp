@@ -227,6 +227,42 @@ TEST(Threedo2obj, CoordinatesKeepEveryDigitTheFileGives) {
     }
 }
 
+TEST(Threedo2obj, TexturesWhoseNamesOBJWouldMakeAlikeKeepTheirOwnPictures) {
+    // A$B.BM and A_B.BM both become A_B in OBJ's names: each keeps its own
+    // material and picture.
+    std::string s = "3DO 1.2\nOBJECTS 2\nTEXTURES 2\n TEXTURE: A$B.BM\n TEXTURE: A_B.BM\n";
+    for (int t = 0; t < 2; ++t)
+        s += "OBJECT \"O" + std::to_string(t) + "\"\nTEXTURE " + std::to_string(t) +
+             "\nVERTICES 3\n 0: 0 0 0\n 1: 1 0 0\n 2: 0 1 0\nTRIANGLES 1\n 0: 0 1 2 5 TEXTURE\n"
+             "TEXTURE VERTICES 3\n 0: 0 0\n 1: 1 0\n 2: 0 1\nTEXTURE TRIANGLES 1\n 0: 0 1 2\n";
+    test::TempDir dir;
+    test::write_file(dir / "AB.3DO", s);
+    test::write_bytes(dir / "p.pal", fixtures::palette());
+    test::write_bytes(dir / "A$B.BM", fixtures::simple_bm(2, 2, [](int, int) { return 100; }));
+    test::write_bytes(dir / "A_B.BM", fixtures::simple_bm(2, 2, [](int, int) { return 103; }));
+    auto r = tool("3do2obj", {"AB.3DO", "ab.obj", "p.pal"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ObjFile obj = parse_obj(test::read_file(dir / "ab.obj"));
+    const auto mtl = parse_mtl(test::read_file(dir / "ab.mtl"));
+    ASSERT_EQ(obj.faces.size(), 2u);
+    const std::string first = mtl.at(obj.faces[0].material).map;
+    const std::string second = mtl.at(obj.faces[1].material).map;
+    EXPECT_NE(obj.faces[0].material, obj.faces[1].material);
+    ASSERT_NE(first, second);
+    const auto pal = fixtures::palette();
+    const int want[2] = {100, 103};
+    int k = 0;
+    for (const std::string& png : {first, second}) {
+        const auto image = test::read_png(dir / png);
+        ASSERT_TRUE(image.has_value()) << png;
+        const int c = want[k++];
+        EXPECT_EQ(image->colour(0, 0), (test::Rgb{static_cast<std::uint8_t>(pal[3 * c] * 4),
+                                                  static_cast<std::uint8_t>(pal[3 * c + 1] * 4),
+                                                  static_cast<std::uint8_t>(pal[3 * c + 2] * 4)}))
+            << png;
+    }
+}
+
 TEST(Threedo2obj, AMissingTextureKeepsTheColourAndIsSaidSo) {
     test::TempDir dir;
     test::write_file(dir / "CUBE.3DO", fixtures::cube_3do(true));
