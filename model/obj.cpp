@@ -37,9 +37,10 @@ Material colour_material(const texture::Palette& palette, int index) {
 std::string obj_text(const Mesh& mesh, const std::string& mtl_file) {
     std::string s = "# Exported by BRELK for Linux\nmtllib " + mtl_file + "\n";
     // Ten digits keep every coordinate of the game's files (at most 1e6,
-    // written with two decimals) as it was.
-    for (const Vec3& v : mesh.vertices) add(s, "v %.10g %.10g %.10g\n", v.x, v.y, v.z);
-    for (const auto& t : mesh.uvs) add(s, "vt %.10g %.10g\n", t[0], t[1], 0);
+    // written with two decimals) as it was; adding 0 writes a turned 0 as 0, not -0.
+    for (const Vec3& v : mesh.vertices)
+        add(s, "v %.10g %.10g %.10g\n", v.x + 0.0, v.y + 0.0, v.z + 0.0);
+    for (const auto& t : mesh.uvs) add(s, "vt %.10g %.10g\n", t[0] + 0.0, t[1] + 0.0, 0);
     for (const Group& g : mesh.groups) {
         s += "g " + obj_name(g.name) + "\n";
         int material = -1;
