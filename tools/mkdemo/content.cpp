@@ -34,15 +34,36 @@ std::string gol_file(const Level& l) {
     return "GOL 1.0\n# goals of " + l.name + "\nGOAL: 0 TRIG: 0\n";
 }
 
-std::string object_3do(const std::string& name, double size) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "3DO 1.2\n3DONAME %s\nOBJECTS 1\nVERTICES 8\nPOLYGONS 6\n"
-                  "VERTICES 8\n 0: %.2f %.2f %.2f\n 1: -%.2f %.2f %.2f\n"
-                  " 2: -%.2f -%.2f %.2f\n 3: %.2f -%.2f %.2f\n",
-                  name.c_str(), size, size, size, size, size, size, size, size, size, size, size,
-                  size);
-    return buf;
+// A box 2 x size across and as tall, standing on its origin (Y grows
+// downwards), each face a quad of a hue of the sample palette's (its
+// shades from 32 + 32 * hue); with a texture, its four sides are filled
+// with it.
+std::string object_3do(const std::string& name, double size, const char* texture) {
+    std::string s = "3DO 1.2\n# the sample's " + name + "\n3DONAME " + name +
+                    "\nOBJECTS 1\nVERTICES 8\nPOLYGONS 6\nPALETTE BRELK.PAL\n";
+    s += texture ? std::string("TEXTURES 1\n TEXTURE: ") + texture + "\n" : "TEXTURES 0\n";
+    s += "\nOBJECT \"" + name + "\"\nTEXTURE " + (texture ? "0" : "-1") + "\nVERTICES 8\n";
+    char line[96];
+    for (int i = 0; i < 8; ++i) {
+        const double x = (i & 1) ? size : -size, y = (i & 2) ? 0 : -2 * size,
+                     z = (i & 4) ? size : -size;
+        std::snprintf(line, sizeof line, " %d: %.2f %.2f %.2f\n", i, x, y, z);
+        s += line;
+    }
+    // Near (z = -size), right, far, left, top, bottom; the sides first.
+    const int quads[6][4] = {{0, 1, 3, 2}, {1, 5, 7, 3}, {5, 4, 6, 7},
+                             {4, 0, 2, 6}, {4, 5, 1, 0}, {2, 3, 7, 6}};
+    s += "TRIANGLES 0\nQUADS 6\n";
+    for (int q = 0; q < 6; ++q) {
+        std::snprintf(line, sizeof line, " %d: %d %d %d %d %d %s\n", q, quads[q][0], quads[q][1],
+                      quads[q][2], quads[q][3], 32 + 32 * q + 24,
+                      texture && q < 4 ? "TEXTURE" : "FLAT");
+        s += line;
+    }
+    if (texture)
+        s += "TEXTURE VERTICES 4\n 0: 0.00 1.00\n 1: 1.00 1.00\n 2: 0.00 0.00\n 3: 1.00 0.00\n"
+             "TEXTURE QUADS 4\n 0: 0 1 3 2\n 1: 0 1 3 2\n 2: 0 1 3 2\n 3: 0 1 3 2\n";
+    return s;
 }
 
 // A Creative Voice sound: 8-bit unsigned samples at 11111 Hz (time constant
@@ -116,8 +137,8 @@ std::vector<NamedFile> dark_entries() {
         if (l.has_cmp) out.push_back({l.name + ".CMP", make_colormap(tint)});
         ++tint;
     }
-    out.push_back({"CRATE.3DO", text(object_3do("crate", 2.0))});
-    out.push_back({"PILLAR.3DO", text(object_3do("pillar", 4.0))});
+    out.push_back({"CRATE.3DO", text(object_3do("crate", 2.0, "BRICK.BM"))});
+    out.push_back({"PILLAR.3DO", text(object_3do("pillar", 4.0, nullptr))});
     return out;
 }
 
