@@ -129,6 +129,30 @@ TEST_F(Sample, DarkGobHoldsTheLevelListTextsAndThreeLevels) {
     EXPECT_EQ(levels[2].rfind("VAULT ", 0), 0u) << levels[2];
 }
 
+TEST_F(Sample, TheLevelsObjectsAreWhole3doObjects) {
+    // The crate and the pillar, as the level test copies them, read and
+    // exported whole: a box of six quads, the crate's sides textured.
+    test::TempDir work;
+    auto r = test::run({test::program("pullfile").string(), (game() / "dark.gob").string(),
+                        "CRATE.3DO", "PILLAR.3DO"},
+                       {.cwd = work.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    r = test::run(
+        {test::program("pullfile").string(), (game() / "textures.gob").string(), "BRICK.BM"},
+        {.cwd = work.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* object : {"CRATE", "PILLAR"}) {
+        SCOPED_TRACE(object);
+        auto out = test::run({test::program("3do2obj").string(), std::string(object) + ".3DO",
+                              "out.obj", (brelk() / "dark" / "brelk.pal").string()},
+                             {.cwd = work.path()});
+        ASSERT_EQ(out.exit_code, 0) << out.err;
+        EXPECT_EQ(out.err, "");
+        EXPECT_NE(out.out.find("(1 objects, 8 vertices, 6 polygons"), std::string::npos) << out.out;
+    }
+    EXPECT_TRUE(fs::exists(work / "BRICK.png"));  // the crate's texture
+}
+
 TEST_F(Sample, TexturesOfEveryKind) {
     test::TempDir work;
     auto r = test::run({test::program("pullfile").string(), (game() / "textures.gob").string(),
