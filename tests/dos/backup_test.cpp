@@ -54,15 +54,35 @@ fs::path backup() {
     return brelk_dir() / "backup";
 }
 
+// True once the process that deletes dropped versions has emptied their
+// folder. It runs at the lowest priority: on a busy machine that may take a
+// while.
+bool dropped_ones_gone() {
+    for (int i = 0; i < 6000; ++i) {
+        std::error_code ec;
+        if (!fs::exists(backup() / ".dropped", ec) || fs::is_empty(backup() / ".dropped", ec))
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// The backup folder removed, also while that process still deletes in it.
+void remove_backup() {
+    dropped_ones_gone();
+    std::error_code ec;
+    for (int i = 0; i < 100 && fs::exists(backup(), ec); ++i) fs::remove_all(backup(), ec);
+}
+
 class Backup : public testing::Test {
   protected:
     void SetUp() override {
-        fs::remove_all(backup());
+        remove_backup();
         dos::detail::set_backup_limits({});
     }
     void TearDown() override {
         dos::detail::set_backup_limits({});
-        fs::remove_all(backup());
+        remove_backup();
     }
 };
 
@@ -187,13 +207,8 @@ TEST_F(Backup, ADirectoryDeletedAgainAndAgainKeepsItsLastVersions) {
     }
     EXPECT_EQ(versions("gobdata/X.GOX/A.BM"),
               (std::vector<std::string>{"tree 2", "tree 3", "tree 4"}));
-    // The dropped ones go by a process of their own, soon.
-    bool emptied = false;
-    for (int i = 0; i < 1000 && !emptied; ++i) {
-        emptied = fs::is_empty(backup() / ".dropped");
-        if (!emptied) ::usleep(10000);
-    }
-    EXPECT_TRUE(emptied);
+    // The dropped ones go by a process of their own.
+    EXPECT_TRUE(dropped_ones_gone());
     fs::remove_all(brelk_dir() / "gobdata");
 }
 
