@@ -18,7 +18,7 @@ std::string read_file(int handle, FileBuffer& buffer) {
     if (length > MAX_FILE_SIZE)
         return picture::reason("is %lld bytes long, more than the 536870912 read", length);
     if (length > buffer.capacity) {
-        buffer.bytes = texture::allocate_buffer(length);
+        buffer.bytes = texture::allocate_unfilled_buffer(length);
         if (!buffer.bytes) throw std::bad_alloc();
         buffer.capacity = length;
     }

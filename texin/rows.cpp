@@ -1,8 +1,10 @@
-// Matching the rows of a picture without a palette, by one thread or two.
+// Matching the rows of a picture without a palette, by one thread or a few.
 #include "texin/rows.hpp"
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace texin {
 
@@ -26,27 +28,45 @@ void RowMatching::stop() {
 void RowMatching::to_bm(const picture::Picture& p, std::uint8_t* bm) {
     if (!matcher_) matcher_.emplace(pal_, weights_);
     ColourMatcher& m = *matcher_;
-    // Nothing below allocates or throws while the second thread runs.
-    std::vector<std::uint8_t> strips[2] = {strip_for(p), strip_for(p)};
     auto rows = [&m, &p, bm](int first, int last, std::uint8_t* strip) {
         by_strips(p, first, last, strip, bm, [&](const std::uint8_t* row, std::uint8_t* out) {
             m.match_row(row, p.colour_bytes, p.width, out);
         });
     };
     stop();
-    int half = p.height;
-    std::thread other;
-    if (all_ready_) {
-        // Whole strips for the first thread, and no more than there are.
-        half = std::min(p.height, (p.height / 2 + STRIP - 1) / STRIP * STRIP);
+    // With every cell matched the matcher is only read: the rows go to a
+    // few threads at once, each a run of whole strips, one thread for every
+    // pixels_per_thread_ pixels and no more than there are strips or cores
+    // (on a busy machine a thread of its own waits for a core longer than
+    // one such share takes). Otherwise this thread matches them all.
+    const int strips_in_picture = (p.height + STRIP - 1) / STRIP;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const long long by_work = 1LL * p.width * p.height / pixels_per_thread_;
+    const int count =
+        all_ready_ ? static_cast<int>(std::max<long long>(
+                         1, std::min<long long>({kMaxMatchers, cores, strips_in_picture, by_work})))
+                   : 1;
+    // Nothing below allocates or throws while the other threads run.
+    std::vector<std::vector<std::uint8_t>> strips;
+    for (int i = 0; i < count; ++i) strips.push_back(strip_for(p));
+    std::vector<std::thread> others;
+    others.reserve(static_cast<std::size_t>(count));
+    const int per = (strips_in_picture + count - 1) / count * STRIP;
+    // The rows from `taken` on are this thread's too: those of threads
+    // that could not be started.
+    int taken = std::min(p.height, per);
+    for (int t = 1; t < count && taken < p.height; ++t) {
+        const int last = std::min(p.height, taken + per);
         try {
-            other = std::thread(rows, half, p.height, strips[1].data());
+            others.emplace_back(rows, taken, last, strips[static_cast<std::size_t>(t)].data());
         } catch (const std::system_error&) {
-            half = p.height;
+            break;
         }
+        taken = last;
     }
-    rows(0, half, strips[0].data());
-    if (other.joinable()) other.join();
+    rows(0, std::min(p.height, per), strips[0].data());
+    if (taken < p.height) rows(taken, p.height, strips[0].data());
+    for (std::thread& other : others) other.join();
 }
 
 }  // namespace texin

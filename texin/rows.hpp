@@ -1,5 +1,5 @@
 // The BM columns of a picture's rows, and the matching of the rows of a
-// picture without a palette, by one thread or two.
+// picture without a palette, by one thread or a few.
 #pragma once
 
 #include <algorithm>
@@ -50,12 +50,16 @@ void by_strips(const picture::Picture& p, int first, int last, std::uint8_t* str
 // true-colour PNG takes most of TEXIN's time: meanwhile a thread of its own
 // matches cells (start). When it has matched every one by the time the
 // picture is decoded, the matcher is only read, and the rows are matched by
-// two threads at once; otherwise it stops, and the cells left are matched
+// a few threads at once; otherwise it stops, and the cells left are matched
 // as met, as they are without the thread.
 class RowMatching {
   public:
-    RowMatching(const texture::Palette& pal, const Weights& weights)
-        : pal_(pal), weights_(weights) {}
+    // One thread matches rows for every pixels_per_thread pixels of the
+    // picture, up to kMaxMatchers.
+    static constexpr long long kPixelsPerMatcher = 1LL << 20;
+    RowMatching(const texture::Palette& pal, const Weights& weights,
+                long long pixels_per_thread = kPixelsPerMatcher)
+        : pal_(pal), weights_(weights), pixels_per_thread_(std::max(1LL, pixels_per_thread)) {}
     ~RowMatching() { stop(); }
     RowMatching(const RowMatching&) = delete;
     RowMatching& operator=(const RowMatching&) = delete;
@@ -69,9 +73,12 @@ class RowMatching {
 
   private:
     void stop();
+    // The most threads that match rows at once.
+    static constexpr int kMaxMatchers = 4;
 
     const texture::Palette& pal_;
     Weights weights_;
+    long long pixels_per_thread_;
     std::optional<ColourMatcher> matcher_;
     std::atomic<bool> stop_{false};
     // Set by the thread, read after it is joined.

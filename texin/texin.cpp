@@ -125,8 +125,8 @@ int texin_main(int argc, const char* const* argv) {
     // already), else a new one.
     const long count = static_cast<long>(picture.width) * picture.height;
     if (count > texture::BM_BUFFER_SIZE) {
-        bm_buffer =
-            file.capacity >= count ? std::move(file.bytes) : texture::allocate_buffer(count);
+        bm_buffer = file.capacity >= count ? std::move(file.bytes)
+                                           : texture::allocate_unfilled_buffer(count);
         if (!bm_buffer) {
             std::printf("Cannot allocate %ld bytes buffer for BM image data. Aborting...\n", count);
             return press_any_key(EXIT_NO_MEMORY);

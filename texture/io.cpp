@@ -13,6 +13,13 @@ std::unique_ptr<std::uint8_t[]> allocate_buffer(long size) {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]());
 }
 
+std::unique_ptr<std::uint8_t[]> allocate_unfilled_buffer(long size) {
+    if (size < 0) return nullptr;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size]);
+    if (block) dos::prefer_large_pages(block.get(), static_cast<std::size_t>(size));
+    return block;
+}
+
 long read_pieces(int handle, std::uint8_t* buffer, long size, long piece) {
     long total = 0;
     while (total < size) {

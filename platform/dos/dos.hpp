@@ -215,6 +215,14 @@ bool read_whole_file(std::string_view name, std::vector<std::uint8_t>& out, long
 int remove(std::string_view name);
 int rename(std::string_view from, std::string_view to);
 
+// ---- Memory -----------------------------------------------------------------
+
+// Asks the host to back the memory with large pages where it can, for a
+// buffer of megabytes not yet touched: it then takes a few page faults in
+// place of one for every 4 KiB. The parts that are too small, and memory
+// already touched, stay as they are; the contents never change.
+void prefer_large_pages(void* data, std::size_t bytes);
+
 // ---- fnsplit ----------------------------------------------------------------
 
 // Capacities of the parts, terminator included, as DOS has them.

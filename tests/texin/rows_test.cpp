@@ -1,5 +1,5 @@
 // The rows of a picture without a palette into the BM's columns, by one
-// thread or by two once every cell is matched.
+// thread or by a few once every cell is matched.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -12,7 +12,7 @@ using colour::ColourMatcher;
 using colour::Weights;
 using texin::RowMatching;
 
-TEST(RowMatching, OneThreadOrTwoGiveEachPixelItsEntryColumnByColumn) {
+TEST(RowMatching, OneThreadOrAFewGiveEachPixelItsEntryColumnByColumn) {
     texture::Palette pal;
     for (int i = 0; i < texture::PAL_ENTRIES; ++i)
         pal[i] = {static_cast<std::uint8_t>(i * 7 % 64), static_cast<std::uint8_t>(i * 13 % 64),
@@ -20,15 +20,17 @@ TEST(RowMatching, OneThreadOrTwoGiveEachPixelItsEntryColumnByColumn) {
     const Weights w{2, 3, 1};
     ColourMatcher reference(pal, w);
     std::uint32_t seed = 99;
-    // One row, fewer rows than a strip, halves that split inside a strip
-    // and on its edge, in both row orders and both pixel sizes.
-    for (const auto& [width, height] : {std::pair{37, 1}, {5, 9}, {53, 50}, {40, 64}, {31, 33}})
+    // One row, fewer rows than a strip, shares that end inside a strip and
+    // on its edge, more strips than threads and a share left short, in both
+    // row orders and both pixel sizes.
+    for (const auto& [width, height] :
+         {std::pair{37, 1}, {5, 9}, {53, 50}, {40, 64}, {31, 33}, {19, 131}, {7, 300}})
         for (int bytes : {3, 4})
             for (bool top_first : {false, true})
-                for (bool two_threads : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << bytes
-                                                    << " bytes, top first " << top_first
-                                                    << ", two threads " << two_threads);
+                for (bool threads : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << width << " x " << height << ", " << bytes
+                                 << " bytes, top first " << top_first << ", threads " << threads);
                     picture::Picture p;
                     p.indexed = false;
                     p.colour_bytes = bytes;
@@ -51,8 +53,10 @@ TEST(RowMatching, OneThreadOrTwoGiveEachPixelItsEntryColumnByColumn) {
                                 reference.match(c[0], c[1], c[2], bytes == 4 ? c[3] : 255));
                         }
                     std::vector<std::uint8_t> bm(expected.size(), 0xEE);
-                    RowMatching rows(pal, w);
-                    if (two_threads) {
+                    // A thread for every 64 pixels: the shares of the
+                    // threads split these small pictures too.
+                    RowMatching rows(pal, w, threads ? 64 : RowMatching::kPixelsPerMatcher);
+                    if (threads) {
                         rows.start();
                         rows.finish_cells();
                     }
