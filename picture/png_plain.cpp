@@ -227,9 +227,9 @@ bool decode_plain(std::span<const std::uint8_t> file, std::uint8_t* writable, Pi
     p.width = static_cast<int>(width);
     p.height = static_cast<int>(height);
     p.alpha.fill(255);
-    // Untouched until the resize fills it: on large pages where the host has them.
+    // Made ready while untouched, before the resize fills it.
     p.pixels.reserve(stride * height);
-    dos::prefer_large_pages(p.pixels.data(), stride * height);
+    dos::prepare_large_buffer(p.pixels.data(), stride * height);
     p.pixels.resize(stride * height);
     std::uint8_t* pixels = p.pixels.data();
     std::size_t used = 0, made = 0;

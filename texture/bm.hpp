@@ -104,8 +104,9 @@ bool cell_fits(const BM_HEADER& header);
 // A zero-filled block (farcalloc); nullptr when it cannot be allocated.
 std::unique_ptr<std::uint8_t[]> allocate_buffer(long size);
 // A block whose bytes are all written before they are read (a whole file
-// read into it, a picture's every pixel): not filled, and on large pages
-// where the host has them. nullptr when it cannot be allocated.
+// read into it, a picture's every pixel): not filled, its memory made at
+// once and on large pages where the host has them. nullptr when it cannot be
+// allocated.
 std::unique_ptr<std::uint8_t[]> allocate_unfilled_buffer(long size);
 
 // Reads up to size bytes in pieces of at most piece bytes; stops at the end

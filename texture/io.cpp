@@ -16,7 +16,7 @@ std::unique_ptr<std::uint8_t[]> allocate_buffer(long size) {
 std::unique_ptr<std::uint8_t[]> allocate_unfilled_buffer(long size) {
     if (size < 0) return nullptr;
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[size]);
-    if (block) dos::prefer_large_pages(block.get(), static_cast<std::size_t>(size));
+    if (block) dos::prepare_large_buffer(block.get(), static_cast<std::size_t>(size));
     return block;
 }
 

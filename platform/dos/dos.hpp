@@ -217,11 +217,11 @@ int rename(std::string_view from, std::string_view to);
 
 // ---- Memory -----------------------------------------------------------------
 
-// Asks the host to back the memory with large pages where it can, for a
-// buffer of megabytes not yet touched: it then takes a few page faults in
-// place of one for every 4 KiB. The parts that are too small, and memory
-// already touched, stay as they are; the contents never change.
-void prefer_large_pages(void* data, std::size_t bytes);
+// Readies a buffer of megabytes not yet touched: its memory made at once
+// (one call instead of a page fault for every 4 KiB), on large pages where
+// the host has them. Only advice: where the host refuses, or for memory
+// already touched, nothing changes; the contents never do.
+void prepare_large_buffer(void* data, std::size_t bytes);
 
 // ---- fnsplit ----------------------------------------------------------------
 
