@@ -26,13 +26,18 @@ namespace {
 constexpr std::size_t NAME_CAPACITY = 126;
 constexpr const char* INI_FILE = "BRELK.INI";
 
+// The pixels go out in writes of up to 16 MiB: one write of a megabyte took
+// a third of the time of 18 writes of 60000 bytes (the kernel takes the
+// pages of the file in larger pieces).
+constexpr long kPixelWrite = 16L << 20;
+
 bool write_bm(const std::string& name, const texture::BM_HEADER& header,
               const std::uint8_t* pixels) {
     const int handle = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY, 0666);
     if (handle < 0) return false;
     const auto raw = texture::serialize_bm_header(header);
     bool ok = texture::write_pieces(handle, raw.data(), texture::BM_HEADER_SIZE) &&
-              texture::write_pieces(handle, pixels, header.DATASIZE);
+              texture::write_pieces(handle, pixels, header.DATASIZE, kPixelWrite);
     // The old file is replaced only by a whole new one.
     if (!ok) return dos::discard(handle), false;
     return dos::close(handle) == 0;
