@@ -66,7 +66,7 @@ bool extractable(std::string_view name) {
 bool reserved(std::string_view name) {
     const std::string up = folded(name);
     for (const char* r :
-         {"GOBX$$$.BAT", "PULLFILE", "PULLFILE.COM", "PULLFILE.EXE", "PULLFILE.BAT"})
+         {"GOBX$$$.BAT", "PULLFILE", "PULLFILE.COM", "PULLFILE.EXE", "PULLFILE.BAT", "NUL"})
         if (up == r) return true;
     return false;
 }

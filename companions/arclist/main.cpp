@@ -4,7 +4,8 @@
 //   ARCHIVE /r   the entry names, one a line, in directory order.
 //   ARCHIVE /s   a batch for our command interpreter that, run as gobx$$$.bat
 //                in a directory holding pullfile, extracts every entry there;
-//                entries that would replace the batch or pullfile are left
+//                entries that would replace the batch or pullfile, and one
+//                named NUL (the null device in a command line), are left
 //                out.
 // Names that cannot serve as file names are shown escaped and flagged in the
 // description and left out of /r and /s, with a message on standard error.
@@ -24,6 +25,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/folded_table.hpp"
 #include "platform/dos/host.hpp"
+#include "platform/dos/names.hpp"
 
 namespace {
 
@@ -239,6 +241,14 @@ int list_batch(const std::string& path, const dark::Directory& dir) {
             std::fprintf(stderr,
                          "arclist: entry %zu %s left out: it would replace the batch or pullfile\n",
                          i, quoted(e).c_str());
+            ok = false;
+            continue;
+        }
+        // In a command line NUL is the null device: pullfile would be given
+        // no entry's name, and the entry could never be written.
+        if (dos::iequal(name, "NUL")) {
+            std::fprintf(stderr, "arclist: entry %zu %s left out: it names the null device\n", i,
+                         quoted(e).c_str());
             ok = false;
             continue;
         }

@@ -216,6 +216,22 @@ TEST(DamagedArchive, TheBatchLeavesOutItsOwnNameAndTheExtractorsAndSaysSo) {
     }
 }
 
+// NUL in a command line is the null device: an entry of that name would
+// reach pullfile as no entry's name and be written nowhere.
+TEST(DamagedArchive, TheBatchLeavesOutAnEntryNamedNulAndSaysSo) {
+    test::TempDir dir;
+    test::write_bytes(dir / "arc.gob",
+                      with_directory(2 + 3, {{8, 5, "NUL"}, {8, 5, "nul"}, {13, 5, "NUL.TXT"}}));
+    auto batch = tool("arclist", {"arc.gob", "/s"}, dir.path());
+    EXPECT_EQ(batch.exit_code, 3);
+    EXPECT_EQ(gobtest::lines(batch.out),
+              (std::vector<std::string>{"pullfile " + (dir / "arc.gob").string() +
+                                        " GOOD1 GOOD2 NUL.TXT"}));
+    for (const char* said : {"entry 2 \"NUL\" left out: it names the null device",
+                             "entry 3 \"nul\" left out: it names the null device"})
+        EXPECT_NE(batch.err.find(said), std::string::npos) << said << "\n" << batch.err;
+}
+
 TEST(NotAnArchive, ToolsRefuseWithExitCodeTwo) {
     test::TempDir dir;
     test::write_file(dir / "gobs.gob", "GOBS and more bytes");
