@@ -11,6 +11,7 @@
 #include "brelk/frame.hpp"
 #include "dark/dark.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/dos/names.hpp"
 #include "toolkit/toolkit.hpp"
 
 namespace {
@@ -40,8 +41,9 @@ int extract_a_file(const char* gob, const char* name) {
         return -1;
     }
     // The name comes from the archive's directory; one that names a path
-    // would write outside the working directory.
-    if (!dark::is_plain_name(name)) {
+    // would write outside the working directory, and NUL would write
+    // nowhere while saying it was extracted.
+    if (!dark::is_plain_name(name) || dos::iequal(name, "NUL")) {
         std::snprintf(message, sizeof message, "[%s]\\%.60s is not a plain file name !\n", archive,
                       dark::escape_name(name).c_str());
         report_and_wait(message);

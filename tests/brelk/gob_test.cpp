@@ -140,18 +140,24 @@ TEST(GobMenu, LevelNameThatIsNoPlainBaseNameIsRefused) {
 }
 
 TEST(GobMenu, EntryNameThatIsNoPlainFileNameIsRefused) {
-    Install in;
-    write_gob(in.game() / "textures.gob", {{"..\\..\\X.BM", pattern(10, 60)}});
-    // A lister that passes the archive's names through unchecked.
-    fs::remove(in.brelk() / "arclist");
-    fs::copy_file(BRELK_RECORDER, in.brelk() / "arclist");
-    auto r = in.run("g x {Down} {Enter} {Enter} {Space} {Esc} {Esc}", {},
-                    {{"BRELK_FAKE_LISTING", "..\\..\\X.BM\n"}});
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("X.BM is not a plain file name !\n"), std::string::npos) << r.out;
-    EXPECT_FALSE(fs::exists(in.root() / "X.BM"));
-    EXPECT_FALSE(fs::exists(in.brelk() / "X.BM"));
-    EXPECT_EQ(fs::directory_iterator(in.brelk() / "textures"), fs::directory_iterator());
+    // A path would write outside the working directory; NUL, the null
+    // device, would write nowhere and say it was extracted.
+    for (const std::string name : {"..\\..\\X.BM", "NUL", "nul"}) {
+        SCOPED_TRACE(name);
+        Install in;
+        write_gob(in.game() / "textures.gob", {{name, pattern(10, 60)}});
+        // A lister that passes the archive's names through unchecked.
+        fs::remove(in.brelk() / "arclist");
+        fs::copy_file(BRELK_RECORDER, in.brelk() / "arclist");
+        auto r = in.run("g x {Down} {Enter} {Enter} {Space} {Esc} {Esc}", {},
+                        {{"BRELK_FAKE_LISTING", name + "\n"}});
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        const std::string tail = name.substr(name.rfind('\\') + 1);
+        EXPECT_NE(r.out.find(tail + " is not a plain file name !\n"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(in.root() / "X.BM"));
+        EXPECT_FALSE(fs::exists(in.brelk() / "X.BM"));
+        EXPECT_EQ(fs::directory_iterator(in.brelk() / "textures"), fs::directory_iterator());
+    }
 }
 
 TEST(GobMenu, OutputThatCannotBeWrittenIsReported) {
