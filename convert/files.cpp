@@ -148,4 +148,25 @@ bool parse_int(std::string_view text, int& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+int picture_writer_main(const char* program, int argc, char** argv, const char* usage,
+                        std::string_view extension,
+                        int (*convert_one)(const std::string&, const texture::Palette&,
+                                           const std::string&)) {
+    std::vector<std::string> args;
+    if (!arguments(program, argc, argv, args) || args.size() != 3) {
+        std::fputs(usage, stderr);
+        return EXIT_USAGE;
+    }
+    texture::Palette pal;
+    if (!read_palette(program, args[1], pal)) return EXIT_UNREADABLE;
+    if (dos::is_directory(args[0]))
+        return batch(
+            program, args[0], args[2], {extension},
+            [](std::string_view name) { return with_extension(name, "png"); },
+            [&](const std::string& in, const std::string& out) {
+                return convert_one(in, pal, out);
+            });
+    return convert_one(args[0], pal, args[2]);
+}
+
 }  // namespace convert

@@ -65,6 +65,15 @@ int batch(const char* program, std::string_view in_dir, std::string_view out_dir
           const std::function<std::string(std::string_view)>& out_name,
           const std::function<int(const std::string&, const std::string&)>& convert);
 
+// The whole of a converter "NAME in palette.pal out.png", or of the batch
+// "NAME indir palette.pal outdir" over the files ending in `extension`, each
+// written as NAME.png: convert_one(input, palette, output) converts one.
+// The usage line is `usage`. Its exit code.
+int picture_writer_main(const char* program, int argc, char** argv, const char* usage,
+                        std::string_view extension,
+                        int (*convert_one)(const std::string&, const texture::Palette&,
+                                           const std::string&));
+
 // A name of a directory's listing that a batch reads and writes under: no
 // separator of either form, no drive colon, no control character, not "."
 // or "..". Others are reported by the batches and left alone.

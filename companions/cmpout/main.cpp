@@ -42,21 +42,8 @@ int convert_one(const std::string& in, const texture::Palette& pal, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    if (!convert::arguments(kProgram, argc, argv, args) || args.size() != 3) {
-        std::fprintf(stderr,
-                     "Usage is cmpout name.cmp palette.pal out.png\n"
-                     "         cmpout cmpdir palette.pal outdir\n");
-        return convert::EXIT_USAGE;
-    }
-    texture::Palette pal;
-    if (!convert::read_palette(kProgram, args[1], pal)) return convert::EXIT_UNREADABLE;
-    if (dos::is_directory(args[0]))
-        return convert::batch(
-            kProgram, args[0], args[2], {".cmp"},
-            [](std::string_view name) { return convert::with_extension(name, "png"); },
-            [&](const std::string& in, const std::string& out) {
-                return convert_one(in, pal, out);
-            });
-    return convert_one(args[0], pal, args[2]);
+    return convert::picture_writer_main(kProgram, argc, argv,
+                                        "Usage is cmpout name.cmp palette.pal out.png\n"
+                                        "         cmpout cmpdir palette.pal outdir\n",
+                                        ".cmp", convert_one);
 }
