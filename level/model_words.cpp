@@ -1,0 +1,172 @@
+// The words of a model's line, found and replaced in place so that the rest
+// of the line (its spacing, its comment, keys not used here) stays as it is.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "level/model.hpp"
+#include "level/words.hpp"
+
+namespace level {
+
+namespace {
+bool separator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == 0;
+}
+}  // namespace
+
+std::vector<Span> spans(const std::string& text) {
+    std::vector<Span> out;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (text[i] == '#') break;
+        if (separator(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < n && !separator(text[i]) && text[i] != '#') ++i;
+        out.push_back({start, i - start});
+    }
+    return out;
+}
+
+std::string word_at(const std::string& text, const Span& s) {
+    return text.substr(s.at, s.size);
+}
+
+long find_key(const std::string& text, const std::vector<Span>& w, const char* key,
+              std::size_t from) {
+    const std::size_t k = std::strlen(key);
+    for (std::size_t i = from; i < w.size(); ++i) {
+        if (w[i].size != k) continue;
+        bool same = true;
+        for (std::size_t j = 0; j < k && same; ++j) {
+            const unsigned char a = static_cast<unsigned char>(text[w[i].at + j]);
+            const unsigned char b = static_cast<unsigned char>(key[j]);
+            same = (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
+        }
+        if (same) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::string replace_word(const std::string& text, const std::vector<Span>& w, std::size_t i,
+                         const std::string& value) {
+    return text.substr(0, w[i].at) + value + text.substr(w[i].at + w[i].size);
+}
+
+std::string set_field(const std::string& text, const char* key, int nth, const std::string& value) {
+    const std::vector<Span> w = spans(text);
+    const long k = find_key(text, w, key);
+    if (k >= 0 && static_cast<std::size_t>(k) + nth < w.size())
+        return replace_word(text, w, static_cast<std::size_t>(k) + nth, value);
+    // Missing: added after the last word, ahead of any comment.
+    const std::size_t at = w.empty() ? 0 : w.back().at + w.back().size;
+    std::string add = " ";
+    if (k < 0) add += std::string(key) + " ";
+    for (int i = k < 0 ? 1 : static_cast<int>(w.size() - k); i < nth; ++i) add += "0 ";
+    add += value;
+    return text.substr(0, at) + add + text.substr(at);
+}
+
+std::string number_like(double value, const std::string& old) {
+    int decimals = 2;
+    const std::size_t point = old.find('.');
+    if (old.find_first_of("eE") != std::string::npos) {
+        decimals = 2;
+    } else if (point != std::string::npos) {
+        decimals = static_cast<int>(old.size() - point - 1);
+        if (decimals > 9) decimals = 9;
+    } else if (!old.empty() && value == std::floor(value)) {
+        decimals = 0;
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", decimals, value);
+    std::string s = b;
+    // No "-0.00": a value that rounds to zero is written as zero.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+namespace {
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (const Span& s : spans(text)) out.push_back(word_at(text, s));
+    return out;
+}
+}  // namespace
+
+bool parse_vertex(const std::string& text, Vertex& v) {
+    const auto l = words_of(text);
+    return words::field_double(l, "X:", v.x) && words::field_double(l, "Z:", v.z);
+}
+
+bool parse_wall(const std::string& text, Wall& w, int& walk) {
+    const auto l = words_of(text);
+    if (!words::field_int(l, "LEFT:", w.left) || !words::field_int(l, "RIGHT:", w.right))
+        return false;
+    if (!words::field_int(l, "ADJOIN:", w.adjoin)) w.adjoin = -1;
+    if (!words::field_int(l, "MIRROR:", w.mirror)) w.mirror = -1;
+    if (!words::field_int(l, "WALK:", walk)) walk = -1;
+    return true;
+}
+
+bool parse_props(const std::vector<Line>& props, Sector& s) {
+    using words::is;
+    bool ok = true;
+    for (const Line& line : props) {
+        const auto l = words_of(line.text);
+        if (l.empty()) continue;
+        const std::string& k = l[0];
+        if (is(k, "NAME")) {
+            s.name = l.size() > 1 ? l[1] : "";
+        } else if (is(k, "AMBIENT")) {
+            ok = ok && l.size() > 1 && words::to_int(l[1], s.ambient);
+        } else if (is(k, "LAYER")) {
+            ok = ok && l.size() > 1 && words::to_int(l[1], s.layer);
+        } else if ((is(k, "FLOOR") || is(k, "CEILING")) && l.size() >= 3) {
+            const bool floor = is(k, "FLOOR");
+            if (is(l[1], "TEXTURE"))
+                ok = ok && words::to_int(l[2], floor ? s.floor_texture : s.ceiling_texture);
+            else if (is(l[1], "ALTITUDE"))
+                ok = ok && words::to_double(l[2], floor ? s.floor_altitude : s.ceiling_altitude);
+        }
+    }
+    return ok;
+}
+
+bool parse_object(const std::string& text, Object& o) {
+    const auto l = words_of(text);
+    if (l.size() < 2 || !words::field_double(l, "X:", o.x) || !words::field_double(l, "Z:", o.z))
+        return false;
+    o.class_name = l[1];
+    if (!words::field_int(l, "DATA:", o.data)) o.data = -1;
+    if (!words::field_double(l, "Y:", o.y)) o.y = 0;
+    if (!words::field_double(l, "YAW:", o.yaw)) o.yaw = 0;
+    if (!words::field_int(l, "DIFF:", o.difficulty)) o.difficulty = 0;
+    return true;
+}
+
+void object_logic(const std::vector<Line>& after, Object& o) {
+    o.logic.clear();
+    bool in_seq = false;
+    for (const Line& line : after) {
+        const auto l = words_of(line.text);
+        if (l.empty()) continue;
+        if (in_seq) {
+            if (words::is(l[0], "SEQEND")) {
+                in_seq = false;
+                continue;
+            }
+            std::string s;
+            for (const auto& w : l) s += (s.empty() ? "" : " ") + w;
+            o.logic.push_back(s);
+        } else if (words::is(l[0], "SEQ")) {
+            in_seq = true;
+        }
+    }
+}
+
+}  // namespace level
