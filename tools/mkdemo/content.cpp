@@ -27,7 +27,10 @@ LevelPlan plan(const Level& l) {
 
 std::string inf_file(const Level& l) {
     return "INF 1.0\n# triggers and elevators of " + l.name +
-           "\nITEMS 1\nITEM: SECTOR NAME: start\n SEQ\n  CLASS: TRIGGER\n SEQEND\n";
+           "\nITEMS 2\nITEM: SECTOR NAME: room2\n SEQ\n  CLASS: ELEVATOR MOVE_FLOOR\n"
+           "  STOP: 0.00 HOLD\n  STOP: -8.00 HOLD\n SEQEND\n"
+           "ITEM: LINE NAME: room1 NUM: 2\n SEQ\n  CLASS: TRIGGER STANDARD\n  CLIENT: room2\n"
+           " SEQEND\n";
 }
 
 std::string gol_file(const Level& l) {
