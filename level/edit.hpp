@@ -17,8 +17,6 @@ namespace level {
 
 struct Change;
 
-enum File { kLevFile = 0, kOFile = 1, kInfFile = 2 };
-
 struct VertexRef {
     int sector = -1;
     int vertex = -1;

@@ -49,7 +49,9 @@ std::string second_word(const Line& l) {
 struct Reader {
     Model& m;
     std::string file;
+    File kind;
     void damage(const Line& l, const std::string& why) {
+        m.marks.push_back({kind, l.no, why});
         if (!m.whole) return;  // the first reason is the one shown
         m.whole = false;
         m.reason = file + " line " + std::to_string(l.no) + ": " + why;
@@ -57,7 +59,7 @@ struct Reader {
 };
 
 void read_lev_lines(Model& m, std::vector<Line> lines, const std::string& name) {
-    Reader r{m, name};
+    Reader r{m, name, kLevFile};
     enum State { kHead, kProps, kVertices, kWalls } state = kHead;
     std::vector<Line> pending;  // lines waiting for the next interpreted one
     SectorText* s = nullptr;
@@ -65,10 +67,10 @@ void read_lev_lines(Model& m, std::vector<Line> lines, const std::string& name) 
         if (!s) return;
         if (state == kProps) {
             s->props.insert(s->props.end(), pending.begin(), pending.end());
-            if (m.whole) r.damage(s->header, "a sector without VERTICES");
+            r.damage(s->header, "a sector without VERTICES");
         } else if (state == kVertices) {
             s->middle = std::move(pending);
-            if (m.whole) r.damage(s->header, "a sector without WALLS");
+            r.damage(s->header, "a sector without WALLS");
         } else {
             s->tail = std::move(pending);
         }
@@ -159,14 +161,12 @@ void read_lev_lines(Model& m, std::vector<Line> lines, const std::string& name) 
     m.textures_read = static_cast<long>(m.lev.textures.size());
     // Adjoins are checked once every sector is known.
     const long n = m.sectors_read;
-    for (std::size_t i = 0; i < m.sectors.size() && m.whole; ++i)
+    for (std::size_t i = 0; i < m.sectors.size(); ++i)
         for (std::size_t j = 0; j < m.sectors[i].walls.size(); ++j) {
             const Wall& w = m.lev.sectors[i].walls[j];
-            if (w.adjoin < -1 || w.adjoin >= n) {
+            if (w.adjoin < -1 || w.adjoin >= n)
                 r.damage(m.sectors[i].walls[j].line,
                          "an ADJOIN naming a sector that does not exist");
-                break;
-            }
         }
 }
 
@@ -186,7 +186,7 @@ const std::vector<std::string>& list_ref(const Objects& o, int i) {
 }
 
 void read_o_lines(Model& m, std::vector<Line> lines, const std::string& name) {
-    Reader r{m, name};
+    Reader r{m, name, kOFile};
     bool in_seq = false;
     for (Line& l : lines) {
         const std::string k = first_word(l);

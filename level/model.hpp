@@ -74,6 +74,15 @@ struct InfRef {
     long num_word = -1;  // kItemWall: the NUM: value's word
 };
 
+enum File { kLevFile = 0, kOFile = 1, kInfFile = 2 };
+
+// A line the model could not take as it is, and why.
+struct Mark {
+    File file = kLevFile;
+    long line = 0;
+    std::string text;
+};
+
 struct Model {
     // ---- LEV ----------------------------------------------------------------
     Lev lev;  // sectors' vertices and walls index for index as in the text
@@ -103,7 +112,8 @@ struct Model {
 
     // ---- State --------------------------------------------------------------
     bool whole = true;
-    std::string reason;  // why not whole: "HANGAR.LEV line 12: ..."
+    std::string reason;       // why not whole: "HANGAR.LEV line 12: ..." (the first mark)
+    std::vector<Mark> marks;  // every line that made it not whole
     std::string eol_lev = "\n", eol_o = "\n", eol_inf = "\n";
 };
 

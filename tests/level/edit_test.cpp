@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level/check.hpp"
 #include "level/edit.hpp"
 #include "level/model.hpp"
 #include "tests/level/random_edits.hpp"
@@ -95,6 +96,14 @@ void expect_consistent(const level::Model& m, const std::string& what) {
     EXPECT_EQ(again.lev.textures, m.lev.textures) << what;
 }
 
+// The checker's findings, as levcheck prints their texts (textures not looked for).
+std::vector<std::string> findings(const level::Model& m) {
+    std::vector<std::string> out;
+    for (const auto& f : level::check_level(m, {}))
+        out.push_back(std::to_string(f.line) + ": " + f.text);
+    return out;
+}
+
 // The lines of b that are not lines of a at the same place, as "N: text".
 std::vector<std::string> differing(const std::string& a, const std::string& b) {
     const auto x = test::lines(a), y = test::lines(b);
@@ -171,6 +180,7 @@ TEST(Edit, AVertexMovesWithTheVertexOfTheAdjoinedSectorAndNothingElse) {
     EXPECT_TRUE(e.changed(level::kLevFile));
     EXPECT_FALSE(e.changed(level::kOFile));
     expect_consistent(m, "move");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
 }
 
 TEST(Edit, ASplitAdjoinedWallSplitsItsMirrorAndTheInfFollows) {
@@ -192,6 +202,7 @@ TEST(Edit, ASplitAdjoinedWallSplitsItsMirrorAndTheInfFollows) {
     EXPECT_EQ(S[0].walls[2].mirror, 4);
     EXPECT_EQ(S[0].walls[3].mirror, 3);
     expect_consistent(m, "split");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
     // The INF's line item on room1's wall 2 keeps naming the split wall;
     // the walls after it moved up one.
     const auto after = written(m);
@@ -199,6 +210,7 @@ TEST(Edit, ASplitAdjoinedWallSplitsItsMirrorAndTheInfFollows) {
     ASSERT_TRUE(e.split_wall(0, 1, 64, 10)) << e.why();
     EXPECT_NE(lf(written(m).inf).find("ITEM: LINE NAME: room1 NUM: 3\n"), std::string::npos);
     EXPECT_TRUE(e.dangling().empty());
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
 }
 
 TEST(Edit, ANewSectorAgainstAWallIsAdjoinedBothWaysAndTakesItsLikesProperties) {
@@ -221,6 +233,7 @@ TEST(Edit, ANewSectorAgainstAWallIsAdjoinedBothWaysAndTakesItsLikesProperties) {
     EXPECT_NE(lf(after.lev).find("NUMSECTORS " + std::to_string(n + 1) + "\n"), std::string::npos);
     EXPECT_NE(lf(after.lev).find("SECTOR " + std::to_string(n) + "\n NAME\n"), std::string::npos);
     expect_consistent(m, "new sector");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
 }
 
 TEST(Edit, ADeletedSectorLeavesSolidWallsAndShiftedIndices) {
@@ -244,6 +257,10 @@ TEST(Edit, ADeletedSectorLeavesSolidWallsAndShiftedIndices) {
     EXPECT_EQ(e.dangling(), (std::vector<std::string>{"INF line 10: no sector room1"}));
     ASSERT_TRUE(e.undo());
     EXPECT_EQ(written(m).lev, start.lev);
+    // A door deleted: the rooms it joined are closed off and the level stays clean.
+    ASSERT_TRUE(e.delete_sector(10)) << e.why();
+    expect_consistent(m, "delete door");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
 }
 
 TEST(Edit, ARenamedSectorIsRenamedInTheInf) {
@@ -258,6 +275,7 @@ TEST(Edit, ARenamedSectorIsRenamedInTheInf) {
     EXPECT_NE(lf(after.inf).find("  CLIENT: lift\n"), std::string::npos);
     EXPECT_EQ(differing(start.inf, after.inf).size(), 2u);
     EXPECT_TRUE(e.dangling().empty());
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
     EXPECT_FALSE(e.rename_sector(1, "two words"));
 }
 
@@ -291,6 +309,7 @@ TEST(Edit, ObjectsAddedTurnedAndTexturesAppendedInTheFilesStyle) {
               std::string::npos);
     EXPECT_NE(lev.find("  WALL LEFT: 0 RIGHT: 1 MID: 3 0.00"), std::string::npos);
     expect_consistent(m, "objects");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
     e.saved();
     EXPECT_FALSE(e.changed());
     ASSERT_TRUE(e.undo());
@@ -337,6 +356,7 @@ TEST(Edit, JoinedSectorsBecomeOneClosedSector) {
         EXPECT_EQ(out[v], 1) << v;
     }
     expect_consistent(m, "join");
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
     while (e.undo()) {
     }
     EXPECT_EQ(written(m).lev, start.lev);

@@ -75,6 +75,7 @@ const char* const kPrograms[][2] = {{"brelk", "brelk"},
                                     {"cmplook", "cmplook"},
                                     {"cmpmake", "cmpmake"},
                                     {"cmpout", "cmpout"},
+                                    {"levcheck", "levcheck"},
                                     // The Levels menu's map editor: our map of the level, until the
                                     // user puts a map editor of their own in its place.
                                     {"geoedit", "levmap"}};
