@@ -112,8 +112,20 @@ int start_viewer(const ViewerText& text, bool palette_argument, int argc, const 
     // A viewer without a palette reads none from the settings either.
     if (int code = get_view_settings(text.program, out.settings, argc == 3 || !palette_argument))
         return code;
-    if (!dos::read_whole_file(out.name, out.bytes, text.max_bytes)) return report_missing(out.name);
+    if (!dos::read_whole_file(out.name, out.bytes, text.max_bytes)) {
+        // A file over the cap is there all the same: say so, not that it is missing.
+        const int f = dos::open(out.name, dos::RDONLY | dos::BINARY);
+        const long size = f >= 0 ? dos::filelength(f) : -1;
+        if (f >= 0) dos::close(f);
+        if (size > text.max_bytes) return report_too_large(out.name, text.max_bytes);
+        return report_missing(out.name);
+    }
     return 0;
+}
+
+int report_too_large(const std::string& name, long max_bytes) {
+    std::printf("%s is too large: over %ld MiB.\n", dos::printable(name).c_str(), max_bytes >> 20);
+    return press_any_key(EXIT_DAMAGED);
 }
 
 int report_damaged(const std::string& name, const char* what, const std::string& why) {

@@ -65,6 +65,8 @@ struct Viewed {
 // and then the file's bytes. 0, or the exit code after its message.
 int start_viewer(const ViewerText& text, bool palette_argument, int argc, const char* const* argv,
                  Viewed& out);
+// "NAME is too large: over N MiB." and the key wait; returns EXIT_DAMAGED.
+int report_too_large(const std::string& name, long max_bytes);
 // "NAME is not WHAT: WHY." and the key wait; returns EXIT_DAMAGED.
 int report_damaged(const std::string& name, const char* what, const std::string& why);
 // Reads the settings' palette (a missing one is reported), starts graphics

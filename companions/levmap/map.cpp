@@ -77,17 +77,28 @@ void segment(double x1, double y1, double x2, double y2, int colour) {
 
 }  // namespace
 
-Map::Map(level::Lev lev, level::Objects objects, std::string title)
-    : lev_(std::move(lev)), objects_(std::move(objects)), title_(std::move(title)) {
+Map::Map(const level::Lev& lev, const level::Objects& objects, std::string title)
+    : lev_(lev), objects_(objects), title_(std::move(title)) {
     int lowest = std::numeric_limits<int>::max();
     for (const auto& s : lev_.sectors) lowest = std::min(lowest, s.layer);
     layer_ = lev_.sectors.empty() ? 0 : lowest;
+    place_objects();
+    next_sector();
+    fit();
+}
+
+void Map::refresh() {
+    place_objects();
+    if (selected_ >= static_cast<int>(lev_.sectors.size())) selected_ = -1;
+}
+
+void Map::place_objects() {
     double work = 0;
     for (const auto& s : lev_.sectors) work += static_cast<double>(s.walls.size());
     work *= static_cast<double>(objects_.objects.size());
     // Each object's layer: that of the sector it stands in whose floor lies
     // nearest its altitude (floors above one another share the map's area).
-    object_layers_.resize(objects_.objects.size());
+    object_layers_.assign(objects_.objects.size(), {});
     if (work <= kPlacementWork)
         for (std::size_t o = 0; o < objects_.objects.size(); ++o) {
             const auto& ob = objects_.objects[o];
@@ -101,8 +112,18 @@ Map::Map(level::Lev lev, level::Objects objects, std::string title)
             }
         }
     placed_ = work <= kPlacementWork;
-    next_sector();
-    fit();
+}
+
+double Map::world_x(double sx) const {
+    return centre_x_ + (sx - area_cx()) / scale_;
+}
+
+double Map::world_z(double sy) const {
+    return centre_z_ - (sy - area_cy()) / scale_;
+}
+
+void Map::centre_on(double x, double z) {
+    centre_x_ = x, centre_z_ = z;
 }
 
 double Map::screen_x(double x) const {

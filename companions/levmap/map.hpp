@@ -22,7 +22,24 @@ enum Colours : int {
 
 class Map {
   public:
-    Map(level::Lev lev, level::Objects objects, std::string title);
+    // The map shows the level and objects given, which must outlive it; an
+    // editor changes them and calls refresh().
+    Map(const level::Lev& lev, const level::Objects& objects, std::string title);
+
+    // After an edit: the objects' layers found again, the selection kept in range.
+    void refresh();
+    // The screen point of a world point, and the world point of a screen point.
+    double screen_x(double x) const;
+    double screen_y(double z) const;
+    double world_x(double sx) const;
+    double world_z(double sy) const;
+    // Puts the world point at the map's centre.
+    void centre_on(double x, double z);
+    void set_layer(int layer) { layer_ = layer; }
+    void select(int sector) { selected_ = sector; }
+    double scale() const { return scale_; }
+    bool on_layer(int sector) const { return lev_.sectors[sector].layer == layer_; }
+    bool inside(int sector, double x, double z) const;
 
     void draw() const;
     void fit();
@@ -38,16 +55,13 @@ class Map {
     int selected() const { return selected_; }
 
   private:
-    bool on_layer(int sector) const { return lev_.sectors[sector].layer == layer_; }
-    double screen_x(double x) const;
-    double screen_y(double z) const;
-    bool inside(int sector, double x, double z) const;
+    void place_objects();
     void draw_sector_fill(int sector) const;
     void draw_objects() const;
     void draw_text() const;
 
-    level::Lev lev_;
-    level::Objects objects_;
+    const level::Lev& lev_;
+    const level::Objects& objects_;
     std::string title_;
     int layer_ = 0;
     int selected_ = -1;

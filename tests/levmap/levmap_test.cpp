@@ -43,7 +43,7 @@ Mapped map(const std::string& lev, const std::string& objects, const std::string
     test::write_file(dir / "PAIR.LEV", lev);
     if (!objects.empty()) test::write_file(dir / "PAIR.O", objects);
     Mapped m;
-    m.run = test::run({test::program("levmap").string(), "PAIR.LEV"},
+    m.run = test::run({test::program("levmap").string(), "--view", "PAIR.LEV"},
                       {.cwd = dir.path(),
                        .env = {{"BRELK_KEYS", keys},
                                {"BRELK_KEYS_FILE", std::nullopt},
@@ -283,7 +283,7 @@ TEST(Levmap, UsageMissingLevelAndSettingsEndWithTexlooksCodes) {
     };
     test::RunResult usage = run({});
     EXPECT_EQ(usage.exit_code, 20);
-    EXPECT_NE(usage.out.find("Usage is  LEVMAP levfile\n"), std::string::npos);
+    EXPECT_NE(usage.out.find("Usage is  LEVMAP [--view] levfile\n"), std::string::npos);
     EXPECT_EQ(run({"a.lev", "b"}).exit_code, 20);
     test::RunResult missing = run({"none.lev"});
     EXPECT_EQ(missing.exit_code, 30);

@@ -28,7 +28,7 @@ class LevmapWindow : public ::testing::Test {
         test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
         test::write_file(dir / "PAIR.LEV", kLev);
         child.pid = test::spawn(
-            {test::program("levmap").string(), "PAIR.LEV"},
+            {test::program("levmap").string(), "--view", "PAIR.LEV"},
             x->environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
             dir.path(), dir / "output.txt");
         ASSERT_GT(child.pid, 0);

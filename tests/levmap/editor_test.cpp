@@ -1,0 +1,242 @@
+// The map editor as a user drives it: the sample's HANGAR in a BRELK
+// directory, keys from a script on the headless screen, the files saved read
+// back line by line and checked by levcheck.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level/model.hpp"
+#include "tests/level/sample_levels.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/screen_text.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kYellow = 14;
+
+struct Edited {
+    test::RunResult run;
+    std::string lev, o, inf;     // as saved (or as they were)
+    std::string lev0, o0, inf0;  // as they were
+    std::vector<test::Image> shots;
+    test::RunResult check;  // levcheck on the saved level
+};
+
+Edited edit(const std::string& keys, const std::vector<std::string>& extra = {},
+            const std::string& lev_text = "") {
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    fs::create_directories(dir / "dark");
+    const auto& sample = level_test::sample_levels();
+    Edited e;
+    for (const char* ext : {".LEV", ".O", ".INF"})
+        fs::copy_file(sample / (std::string("HANGAR") + ext),
+                      dir / "dark" / (std::string("HANGAR") + ext));
+    if (!lev_text.empty()) test::write_file(dir / "dark" / "HANGAR.LEV", lev_text);
+    e.lev0 = test::read_file(dir / "dark" / "HANGAR.LEV");
+    e.o0 = test::read_file(dir / "dark" / "HANGAR.O");
+    e.inf0 = test::read_file(dir / "dark" / "HANGAR.INF");
+    std::vector<std::string> argv = {test::program("levmap").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("dark\\HANGAR.LEV");
+    e.run = test::run(argv, {.cwd = dir.path(),
+                             .env = {{"BRELK_KEYS", keys},
+                                     {"BRELK_KEYS_FILE", std::nullopt},
+                                     {"BRELK_SCREENSHOTS", (dir / "shots").string()}},
+                             .timeout_s = 60});
+    e.lev = test::read_file(dir / "dark" / "HANGAR.LEV");
+    e.o = test::read_file(dir / "dark" / "HANGAR.O");
+    e.inf = test::read_file(dir / "dark" / "HANGAR.INF");
+    for (const auto& p : test::screenshots(dir / "shots"))
+        if (auto image = test::read_png(p)) e.shots.push_back(*image);
+    // The sample's textures are in its textures.gob: levcheck is told nothing
+    // of them, so only their warnings may differ.
+    e.check =
+        test::run({test::program("levcheck").string(), "dark\\HANGAR.LEV"}, {.cwd = dir.path()});
+    return e;
+}
+
+// The lines of b that differ from those of a at the same place, without CRs.
+std::vector<std::string> differing(const std::string& a, const std::string& b) {
+    const auto x = test::lines(a), y = test::lines(b);
+    std::vector<std::string> out;
+    auto plain = [](std::string s) {
+        if (!s.empty() && s.back() == '\r') s.pop_back();
+        return s;
+    };
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i)
+        if (i >= x.size() || i >= y.size() || x[i] != y[i])
+            out.push_back(std::to_string(i + 1) + ":" + (i < y.size() ? plain(y[i]) : "(gone)"));
+    return out;
+}
+
+// Every line ends in CR LF, as the sample's files do.
+bool crlf_only(const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return false;
+    return true;
+}
+
+level::Model model(const Edited& e) {
+    const level::Bytes o(reinterpret_cast<const std::uint8_t*>(e.o.data()), e.o.size());
+    const level::Bytes inf(reinterpret_cast<const std::uint8_t*>(e.inf.data()), e.inf.size());
+    return level::read_model(
+        level::Bytes(reinterpret_cast<const std::uint8_t*>(e.lev.data()), e.lev.size()), &o, &inf);
+}
+
+// The warnings levcheck gives for the sample's textures without its
+// textures.gob, which the test's directory does not lead to.
+std::string texture_warnings() {
+    return "dark\\HANGAR.LEV:8: warning: texture 0 BRICK.BM is neither in the textures directory "
+           "nor in "
+           "textures.gob\n"
+           "dark\\HANGAR.LEV:9: warning: texture 1 FLOOR.BM is neither in the textures directory "
+           "nor in "
+           "textures.gob\n"
+           "dark\\HANGAR.LEV:10: warning: texture 2 SKY.BM is neither in the textures directory "
+           "nor in "
+           "textures.gob\n";
+}
+
+const std::string kGo = "g {Ctrl+Y} ";  // G, the field emptied, then "X Z"
+std::string go(const std::string& x, const std::string& z) {
+    return kGo + x + " {Space} " + z + " {Enter} ";
+}
+
+TEST(Editor, AVertexMovedByTypedDistanceMovesWithItsAdjoinedVertexAndIsSaved) {
+    const Edited e = edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    // Room1's post of the door to sector 9, and the door's own.
+    const auto changed = differing(e.lev0, e.lev);
+    ASSERT_EQ(changed.size(), 2u) << e.lev;
+    for (const auto& c : changed) EXPECT_EQ(c.substr(c.find(':')), ":  X: 72.00 Z: 24.00");
+    EXPECT_TRUE(crlf_only(e.lev));
+    EXPECT_EQ(e.o, e.o0);
+    EXPECT_EQ(e.inf, e.inf0);
+    EXPECT_EQ(e.check.out, texture_warnings());
+}
+
+TEST(Editor, AWallSplitAtTheCursorSplitsTheAdjoinedWallToo) {
+    const Edited e = edit("w " + go("64", "30") + "{Space} {Ins} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    const level::Model before = [&] {
+        Edited b = e;
+        b.lev = e.lev0;
+        return model(b);
+    }();
+    const level::Model m = model(e);
+    ASSERT_TRUE(m.whole) << m.reason;
+    for (int s : {0, 9}) {
+        EXPECT_EQ(m.lev.sectors[s].vertices.size(), before.lev.sectors[s].vertices.size() + 1) << s;
+        EXPECT_EQ(m.lev.sectors[s].walls.size(), before.lev.sectors[s].walls.size() + 1) << s;
+    }
+    EXPECT_EQ(m.lev.sectors[0].walls[2].mirror, 4);
+    EXPECT_EQ(m.lev.sectors[9].walls[4].mirror, 2);
+    EXPECT_EQ(e.check.out, texture_warnings());
+    // The INF's line item still names the split wall's first half.
+    EXPECT_EQ(e.inf, e.inf0);
+}
+
+TEST(Editor, ASectorDrawnAgainstAWallIsAdjoinedBothWays) {
+    const Edited e = edit("s " + go("0", "-32") + "{Ins} " + go("64", "-32") + "{Ins} " +
+                          go("64", "0") + "{Ins} " + go("0", "0") + "{Ins} {Enter} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    const level::Model m = model(e);
+    ASSERT_TRUE(m.whole) << m.reason;
+    ASSERT_EQ(m.lev.sectors.size(), 30u);
+    const auto& s = m.lev.sectors[29];
+    int adjoined = -1;
+    for (int w = 0; w < static_cast<int>(s.walls.size()); ++w)
+        if (s.walls[w].adjoin == 0) adjoined = w;
+    ASSERT_GE(adjoined, 0);
+    EXPECT_EQ(m.lev.sectors[0].walls[0].adjoin, 29);
+    EXPECT_EQ(m.lev.sectors[0].walls[0].mirror, adjoined);
+    EXPECT_NE(e.lev.find("NUMSECTORS 30\r\n"), std::string::npos);
+    EXPECT_EQ(e.check.out, texture_warnings());
+}
+
+TEST(Editor, ADeletedSectorShiftsTheIndicesAfterIt) {
+    const Edited e = edit("s " + go("32", "80") + "{Space} {Del} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    const level::Model m = model(e);
+    ASSERT_TRUE(m.whole) << m.reason;
+    ASSERT_EQ(m.lev.sectors.size(), 28u);
+    EXPECT_NE(e.lev.find("NUMSECTORS 28\r\n"), std::string::npos);
+    EXPECT_NE(e.lev.find("SECTOR 10\r\n NAME door3\r\n"), std::string::npos);  // was 11
+    EXPECT_EQ(e.lev.find(" NAME door2\r\n"), std::string::npos);
+    // Room1's wall to the door is solid; room2's wall to door3 (11) now says 10.
+    EXPECT_EQ(m.lev.sectors[0].walls[5].adjoin, -1);
+    EXPECT_EQ(m.lev.sectors[1].walls[2].adjoin, 10);
+    EXPECT_EQ(e.check.out, texture_warnings());
+}
+
+TEST(Editor, ATextureChosenInTheBrowserIsSetOnTheSurface) {
+    const Edited e =
+        edit("s " + go("32", "32") + "{Space} t {Enter} {Down} {Down} {Enter} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    EXPECT_EQ(differing(e.lev0, e.lev),
+              (std::vector<std::string>{"17: FLOOR TEXTURE 2 0.00 0.00 4"}));
+}
+
+TEST(Editor, AnObjectAddedAndTurned) {
+    const Edited e = edit("o " + go("32", "40") +
+                          "{Ins} {Ctrl+Y} SPRITE {Space} NEW.WAX {Enter} e {Ctrl+Y} 90 {Enter} "
+                          "{Esc} {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.out << e.run.err;
+    EXPECT_EQ(e.lev, e.lev0);
+    EXPECT_NE(e.o.find("SPRS 3\r\n SPR: GUARD.WAX\r\n SPR: DROID.WAX\r\n SPR: NEW.WAX\r\n"),
+              std::string::npos);
+    EXPECT_NE(e.o.find(" CLASS: SPRITE DATA: 2 X: 32.00 Y: 0.00 Z: 40.00 PCH: 0.00 YAW: 90.00 ROL: "
+                       "0.00 DIFF: 1\r\n"),
+              std::string::npos)
+        << e.o;
+    EXPECT_TRUE(crlf_only(e.o));
+    EXPECT_EQ(e.check.out, texture_warnings());
+}
+
+TEST(Editor, EscWithUnsavedEditsAsksAndUndoRedoFollow) {
+    // N: nothing written.
+    const Edited no = edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Esc} n");
+    ASSERT_EQ(no.run.exit_code, 0) << no.run.err;
+    EXPECT_EQ(no.lev, no.lev0);
+    ASSERT_GE(no.shots.size(), 2u);
+    EXPECT_EQ(test::text_at(no.shots.back(), 4, 445, 38, kYellow),
+              "Save changes to HANGAR.LEV? (Y/N/Esc)");
+    // Esc stays; then Y saves. Undone and redone before, the move is there.
+    const Edited yes = edit(
+        go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Ctrl+Z} {Ctrl+Y} {Esc} {Esc} {Esc} y");
+    ASSERT_EQ(yes.run.exit_code, 0) << yes.run.err;
+    EXPECT_EQ(differing(yes.lev0, yes.lev).size(), 2u);
+    // Undone: nothing to ask, nothing written.
+    const Edited undone = edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Ctrl+Z} {Esc}");
+    ASSERT_EQ(undone.run.exit_code, 0) << undone.run.err;
+    EXPECT_EQ(undone.lev, undone.lev0);
+}
+
+TEST(Editor, ViewAndDamagedLevelsAreNotWritten) {
+    const Edited view =
+        edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Ctrl+S} {Esc}", {"--view"});
+    EXPECT_EQ(view.lev, view.lev0);
+    // A vertex after the walls: shown, the reason on the status line.
+    const std::string damaged = level_test::kSampleLevels.empty() ? "" : [] {
+        std::string s = test::read_file(level_test::sample_levels() / "HANGAR.LEV");
+        return s + "  X: 1.00 Z: 1.00\r\n";
+    }();
+    const Edited d = edit("{Ctrl+S} {Esc}", {}, damaged);
+    ASSERT_EQ(d.run.exit_code, 0) << d.run.err;
+    EXPECT_EQ(d.lev, damaged);
+    ASSERT_FALSE(d.shots.empty());
+    EXPECT_EQ(test::text_at(d.shots.front(), 4, 445, 64, kYellow),
+              "Read-only: dark\\HANGAR.LEV line 751: a vertex or count after the");
+    // Over the cap: said so.
+    const Edited large = edit("{Enter}", {}, std::string((8 << 20) + 1, '#'));
+    EXPECT_EQ(large.run.exit_code, 50);
+    EXPECT_NE(large.run.out.find("dark\\HANGAR.LEV is too large: over 8 MiB."), std::string::npos)
+        << large.run.out;
+}
+
+}  // namespace
