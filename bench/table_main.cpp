@@ -7,7 +7,8 @@
 // --only runs one group: start, textures, pictures, pullfile, extraction (with the
 // archive rows at 64000 entries), screen (with the window on an X server of
 // its own), decoders (with levmap's redraw), media (sounds, music and 3D
-// objects). --sizes sets the entry counts of
+// objects), level (the map editor and levcheck on a large level). --sizes sets
+// the entry counts of
 // the full extraction (1000,8000,64000). --quick: 3 rounds,
 // extraction up to 8000 entries, a 64 MiB entry for pullfile. --keep
 // leaves the data.
@@ -1105,6 +1106,34 @@ std::vector<Row> bench_objects(const Options& o, const fs::path& tmp) {
     return rows;
 }
 
+// The map editor on a level of 5,000 sectors and 50,000 walls (8 MiB with
+// its comments), in-process; beside each, what it can be judged against: a
+// plain read of the file, a plain copy of the model.
+std::vector<Row> bench_level(const Options& o, const fs::path& tmp) {
+    auto [json, peak] = run_benchmarks(o, tmp, "bench_level");
+    auto beside = [&](Row r, const std::string& theirs) {
+        r.theirs = theirs;
+        return r;
+    };
+    const std::string read = ms(json_median(json, "BM_LevelFileRead")) + " (file read)";
+    const std::string copy = ms(json_median(json, "BM_LevelCopy")) + " (model copy)";
+    return {
+        beside(time_row("level open, 8 MiB LEV into the model", json_median(json, "BM_LevelOpen"),
+                        300, peak),
+               read),
+        time_row("level map redraw, 5,000 sectors / 50,000 walls",
+                 json_median(json, "BM_LevelRedraw"), 16, peak),
+        time_row("level edit (a vertex moved) and redraw",
+                 json_median(json, "BM_LevelEditAndRedraw"), 16, peak),
+        beside(time_row("level undo or redo of a sector's deletion",
+                        json_median(json, "BM_LevelUndoRedo") / 2, 16, peak),
+               copy),
+        beside(time_row("levcheck's read and checks of that level",
+                        json_median(json, "BM_LevelCheck"), 200, peak),
+               read),
+    };
+}
+
 std::vector<int> parse_sizes(const std::string& text) {
     std::vector<int> sizes;
     std::stringstream in(text);
@@ -1195,6 +1224,8 @@ int main(int argc, char** argv) {
         step("wav2voc", "media", [&] { return bench_sound(o, tmp.path); });
         step("gmdplay", "media", [&] { return bench_music(o, tmp.path); });
         step("3D objects", "media", [&] { return bench_objects(o, tmp.path); });
+
+        step("the level editor", "level", [&] { return bench_level(o, tmp.path); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         return 1;

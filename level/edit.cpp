@@ -96,6 +96,11 @@ struct LineChange {  // a vertex, wall or INF line, or an object's line
     enum Target { kVertex, kWall, kInf, kObject } target;
     long s, i;
     std::string before, after;
+    // A wall's or vertex's values on both sides, read once when the change
+    // is made, so that undo and redo only put them back.
+    Wall wall[2] = {};
+    int walk[2] = {-1, -1};
+    Vertex vertex[2] = {};
 };
 struct PropsChange {
     long s;
@@ -175,10 +180,11 @@ void apply(Model& m, Change& c, bool forward) {
         const std::string& t = forward ? l->after : l->before;
         if (l->target == LineChange::kVertex) {
             m.sectors[l->s].vertices[l->i].line.text = t;
-            parse_vertex(t, m.lev.sectors[l->s].vertices[l->i]);
+            m.lev.sectors[l->s].vertices[l->i] = l->vertex[forward];
         } else if (l->target == LineChange::kWall) {
             m.sectors[l->s].walls[l->i].line.text = t;
-            parse_wall(t, m.lev.sectors[l->s].walls[l->i], m.walk[l->s][l->i]);
+            m.lev.sectors[l->s].walls[l->i] = l->wall[forward];
+            m.walk[l->s][l->i] = l->walk[forward];
         } else if (l->target == LineChange::kObject) {
             m.object_text[l->i].line.text = t;
             refresh_object(m, l->i);
@@ -331,13 +337,22 @@ void Editor::saved() {
 void Editor::set_wall_text(int s, int w, const std::string& text) {
     const std::string& old = m_.sectors[s].walls[w].line.text;
     if (old == text) return;
-    record({LineChange{LineChange::kWall, s, w, old, text}});
+    LineChange c{LineChange::kWall, s, w, old, text};
+    c.wall[0] = m_.lev.sectors[s].walls[w];
+    c.walk[0] = m_.walk[s][w];
+    c.wall[1] = c.wall[0];
+    c.walk[1] = c.walk[0];
+    parse_wall(text, c.wall[1], c.walk[1]);
+    record({std::move(c)});
 }
 
 void Editor::set_vertex_text(int s, int v, const std::string& text) {
     const std::string& old = m_.sectors[s].vertices[v].line.text;
     if (old == text) return;
-    record({LineChange{LineChange::kVertex, s, v, old, text}});
+    LineChange c{LineChange::kVertex, s, v, old, text};
+    c.vertex[0] = c.vertex[1] = m_.lev.sectors[s].vertices[v];
+    parse_vertex(text, c.vertex[1]);
+    record({std::move(c)});
 }
 
 std::string Editor::vertex_line(int s, const Vertex& v) const {

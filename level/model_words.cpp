@@ -98,18 +98,43 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+
+// The word after the first `key` on the line, found in place (walls and
+// vertices are read again at every edit and undo of them).
+bool after_key(const std::string& text, const std::vector<Span>& w, const char* key,
+               std::string& out) {
+    const long k = find_key(text, w, key);
+    if (k < 0 || static_cast<std::size_t>(k) + 1 >= w.size()) return false;
+    out.assign(text, w[k + 1].at, w[k + 1].size);
+    return true;
+}
+
+bool int_after(const std::string& text, const std::vector<Span>& w, const char* key, int& value) {
+    std::string word;
+    return after_key(text, w, key, word) && words::to_int(word, value);
+}
+
+bool double_after(const std::string& text, const std::vector<Span>& w, const char* key,
+                  double& value) {
+    std::string word;
+    return after_key(text, w, key, word) && words::to_double(word, value);
+}
+
+}  // namespace
+
 bool parse_vertex(const std::string& text, Vertex& v) {
-    const auto l = words_of(text);
-    return words::field_double(l, "X:", v.x) && words::field_double(l, "Z:", v.z);
+    const auto w = spans(text);
+    return double_after(text, w, "X:", v.x) && double_after(text, w, "Z:", v.z);
 }
 
 bool parse_wall(const std::string& text, Wall& w, int& walk) {
-    const auto l = words_of(text);
-    if (!words::field_int(l, "LEFT:", w.left) || !words::field_int(l, "RIGHT:", w.right))
+    const auto s = spans(text);
+    if (!int_after(text, s, "LEFT:", w.left) || !int_after(text, s, "RIGHT:", w.right))
         return false;
-    if (!words::field_int(l, "ADJOIN:", w.adjoin)) w.adjoin = -1;
-    if (!words::field_int(l, "MIRROR:", w.mirror)) w.mirror = -1;
-    if (!words::field_int(l, "WALK:", walk)) walk = -1;
+    if (!int_after(text, s, "ADJOIN:", w.adjoin)) w.adjoin = -1;
+    if (!int_after(text, s, "MIRROR:", w.mirror)) w.mirror = -1;
+    if (!int_after(text, s, "WALK:", walk)) walk = -1;
     return true;
 }
 

@@ -134,7 +134,7 @@ void MapEditor::draw_overlay() {
 
 void MapEditor::after_edit(bool ok) {
     message_ = ok ? "" : ed_.why();
-    map_.refresh();
+    map_.refresh(mode_ == kObjects);
     // The INF's references that an edit left without their sector or wall.
     if (ok) {
         const auto d = ed_.dangling();

@@ -79,6 +79,19 @@ void segment(double x1, double y1, double x2, double y2, int colour) {
 
 Map::Map(const level::Lev& lev, const level::Objects& objects, std::string title)
     : lev_(lev), objects_(objects), title_(std::move(title)) {
+    start();
+}
+
+Map::Map(level::Lev&& lev, level::Objects&& objects, std::string title)
+    : own_lev_(std::make_unique<const level::Lev>(std::move(lev))),
+      own_objects_(std::make_unique<const level::Objects>(std::move(objects))),
+      lev_(*own_lev_),
+      objects_(*own_objects_),
+      title_(std::move(title)) {
+    start();
+}
+
+void Map::start() {
     int lowest = std::numeric_limits<int>::max();
     for (const auto& s : lev_.sectors) lowest = std::min(lowest, s.layer);
     layer_ = lev_.sectors.empty() ? 0 : lowest;
@@ -87,8 +100,12 @@ Map::Map(const level::Lev& lev, const level::Objects& objects, std::string title
     fit();
 }
 
-void Map::refresh() {
-    place_objects();
+void Map::refresh(bool objects_moved) {
+    // Placing the objects costs objects times walls: only when they or the
+    // sectors changed in number, or an object moved.
+    if (objects_moved || object_layers_.size() != objects_.objects.size() ||
+        placed_sectors_ != lev_.sectors.size())
+        place_objects();
     if (selected_ >= static_cast<int>(lev_.sectors.size())) selected_ = -1;
 }
 
@@ -112,6 +129,7 @@ void Map::place_objects() {
             }
         }
     placed_ = work <= kPlacementWork;
+    placed_sectors_ = lev_.sectors.size();
 }
 
 double Map::world_x(double sx) const {

@@ -2,6 +2,7 @@
 // lies on the screen; and its drawing.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,14 @@ class Map {
     // The map shows the level and objects given, which must outlive it; an
     // editor changes them and calls refresh().
     Map(const level::Lev& lev, const level::Objects& objects, std::string title);
+    // The map keeps the level and objects given as temporaries.
+    Map(level::Lev&& lev, level::Objects&& objects, std::string title);
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
 
-    // After an edit: the objects' layers found again, the selection kept in range.
-    void refresh();
+    // After an edit: the objects' layers found again (when objects moved or
+    // came or went, or sectors did), the selection kept in range.
+    void refresh(bool objects_moved = false);
     // The screen point of a world point, and the world point of a screen point.
     double screen_x(double x) const;
     double screen_y(double z) const;
@@ -56,10 +62,13 @@ class Map {
 
   private:
     void place_objects();
+    void start();
     void draw_sector_fill(int sector) const;
     void draw_objects() const;
     void draw_text() const;
 
+    std::unique_ptr<const level::Lev> own_lev_;  // the level, when the map keeps it
+    std::unique_ptr<const level::Objects> own_objects_;
     const level::Lev& lev_;
     const level::Objects& objects_;
     std::string title_;
@@ -69,6 +78,7 @@ class Map {
     double centre_x_ = 0, centre_z_ = 0;           // the world point at the map's centre
     std::vector<std::vector<int>> object_layers_;  // per object
     bool placed_ = false;                          // false: objects too many to sort, all drawn
+    std::size_t placed_sectors_ = 0;               // the sectors when the objects were placed
 };
 
 }  // namespace levmap
