@@ -198,6 +198,30 @@ TEST(Editor, AnObjectAddedAndTurned) {
     EXPECT_EQ(e.check.out, texture_warnings());
 }
 
+TEST(Editor, SpaceStartsTheSelectionAgain) {
+    // Two vertices selected one after the other: only the second moves (with
+    // the door's own). Shift+Space, which adds, is read with the window's
+    // shift state: see the window's test.
+    const Edited one = edit(go("64", "24") + "v {Space} " + go("64", "40") +
+                            "{Space} m 0 {Space} 4 {Enter} {Ctrl+S} {Esc}");
+    const auto changed = differing(one.lev0, one.lev);
+    ASSERT_EQ(changed.size(), 2u);
+    for (const auto& c : changed) EXPECT_EQ(c.substr(c.find(':')), ":  X: 64.00 Z: 44.00");
+}
+
+TEST(Editor, TheCheckersListGoesToTheFinding) {
+    std::string lev = test::read_file(level_test::sample_levels() / "HANGAR.LEV");
+    lev.replace(lev.find(" NAME room3\r\n"), 12, " NAME room2\r\n");
+    const Edited e = edit("c {Enter} {Esc}", {}, lev);
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.err;
+    ASSERT_GE(e.shots.size(), 2u);
+    EXPECT_EQ(test::text_at(e.shots.back(), 4, 445, 49, kYellow),
+              "LEV:76 warning: sector 2 has the name room2 of se");
+    // The list's line at the top of its box, then the sector selected: its
+    // status on the bottom lines.
+    EXPECT_EQ(test::text_at(e.shots.back(), 4, 460, 20, 15), "Sector 2  room2  Amb");
+}
+
 TEST(Editor, EscWithUnsavedEditsAsksAndUndoRedoFollow) {
     // N: nothing written.
     const Edited no = edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Esc} n");

@@ -71,13 +71,19 @@ TEST_F(GeoeditWindow, LevelsMapEditsAndSavesInBrelksWindowAndAsksAboutUnsavedEdi
     const auto changed = differing(before, after);
     ASSERT_EQ(changed.size(), 2u);
     for (const auto& l : changed) EXPECT_EQ(l, "  X: 72.00 Z: 24.00\r");
-    // Another move, unsaved: Esc asks, Esc goes on editing, Esc and N end.
+    // Shift+Space adds the vertex at (64, 40) to the one selected; another
+    // move of both, unsaved: Esc asks, Esc goes on editing, Esc and N end.
+    ASSERT_NO_FATAL_FAILURE(keys({"g", "ctrl+y", "6", "4", "space", "4", "0", "Return",
+                                  "shift+space", "m", "8", "space", "0", "Return", "ctrl+s"}));
+    const auto both = differing(after, test::read_file(lev));
+    EXPECT_EQ(both.size(), 4u);
     ASSERT_NO_FATAL_FAILURE(keys({"m", "8", "space", "0", "Return", "Escape"}));
     const auto asked = test::read_png(test::screenshots(dir_ / "shots").back());
     ASSERT_TRUE(asked);
     EXPECT_EQ(test::text_at(*asked, 4, 445, 38, 14), "Save changes to HANGAR.LEV? (Y/N/Esc)");
+    const std::string saved = test::read_file(lev);
     ASSERT_NO_FATAL_FAILURE(keys({"Escape", "Escape", "n"}));
-    EXPECT_EQ(test::read_file(lev), after);
+    EXPECT_EQ(test::read_file(lev), saved);
     // Back in BRELK's menu in the same window; closing it ends BRELK.
     test::run({test::program("xclose").string(), id_}, {.env = {{"DISPLAY", x_->display()}}});
     EXPECT_EQ(test::wait_exit(child.pid, 30s), 0) << test::read_file(dir_ / "output.txt");
