@@ -11,6 +11,7 @@
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
+#include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "toolkit/mouse.hpp"
@@ -57,7 +58,38 @@ void fill(int left, int top, int right, int bottom, int colour) {
     for (int y = top; y <= bottom; ++y) bgi::line(left, y, right, y);
 }
 
+// The editor whose unsaved edits an exit without Esc keeps (the window
+// closed, the key script ended, a termination signal).
+MapEditor* g_running = nullptr;
+
 }  // namespace
+
+void MapEditor::keep_recovery() {
+    if (!g_running || !g_running->ed_.changed()) return;
+    MapEditor& e = *g_running;
+    const std::string dir = dos::is_directory("backup") ? "backup" : "temp";
+    auto base = [](const std::string& path) {
+        const std::string::size_type cut = path.find_last_of("/\\:");
+        return cut == std::string::npos ? path : path.substr(cut + 1);
+    };
+    const std::pair<const std::string*, std::string (*)(const level::Model&)> files[] = {
+        {&e.names_.lev, level::write_lev},
+        {&e.names_.o, level::write_o},
+        {&e.names_.inf, level::write_inf}};
+    const level::File kinds[] = {level::kLevFile, level::kOFile, level::kInfFile};
+    for (int i = 0; i < 3; ++i) {
+        if (!e.ed_.changed(kinds[i])) continue;
+        const std::string name = dir + "\\" + base(*files[i].first);
+        const std::string text = files[i].second(e.m_);
+        std::FILE* f = dos::fopen(name, "wb");
+        const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f) ok ? (void)std::fclose(f) : (void)dos::discard(f);
+        std::fprintf(stderr,
+                     ok ? "LEVMAP: the unsaved edits are kept in %s\n"
+                        : "LEVMAP: the unsaved edits could not be kept in %s\n",
+                     name.c_str());
+    }
+}
 
 MapEditor::MapEditor(level::Model& model, LevelNames names)
     : m_(model),
@@ -777,13 +809,18 @@ bool MapEditor::handle(int key, bool shift) {
 }
 
 void MapEditor::run() {
+    g_running = this;
+    platform::at_clean_exit(keep_recovery);
     for (;;) {
         draw();
         const int key = getVK();
         const bool shift = key == ' ' && (keyboard::shift_flags() &
                                           (keyboard::LEFT_SHIFT | keyboard::RIGHT_SHIFT));
-        if (!handle(key, shift)) return;
+        if (!handle(key, shift)) break;
     }
+    // Ended by Esc: saved, or the user chose not to.
+    platform::cancel_clean_exit(keep_recovery);
+    g_running = nullptr;
 }
 
 }  // namespace levmap

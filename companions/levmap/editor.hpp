@@ -29,6 +29,11 @@ class MapEditor {
     void run();
 
   private:
+    // At an exit other than by Esc, the unsaved edits written to NAME.LEV
+    // (and .O, .INF) in the backup directory of the current directory, or in
+    // temp when there is no backup directory.
+    static void keep_recovery();
+
     struct Item {
         int sector = -1, index = -1;  // vertex or wall of sector; object: index only
         bool operator==(const Item&) const = default;

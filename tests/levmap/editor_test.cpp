@@ -241,6 +241,30 @@ TEST(Editor, EscWithUnsavedEditsAsksAndUndoRedoFollow) {
     EXPECT_EQ(undone.lev, undone.lev0);
 }
 
+TEST(Editor, UnsavedEditsAreKeptWhenTheProgramEndsWithoutEsc) {
+    // The key script runs out (as a closed window ends the program): the
+    // level stays as it was, the edit is kept under backup.
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    fs::create_directories(dir / "dark");
+    fs::create_directories(dir / "backup");
+    for (const char* ext : {".LEV", ".O", ".INF"})
+        fs::copy_file(level_test::sample_levels() / (std::string("HANGAR") + ext),
+                      dir / "dark" / (std::string("HANGAR") + ext));
+    const std::string before = test::read_file(dir / "dark" / "HANGAR.LEV");
+    const auto r =
+        test::run({test::program("levmap").string(), "dark\\HANGAR.LEV"},
+                  {.cwd = dir.path(),
+                   .env = {{"BRELK_KEYS", go("64", "24") + "v {Space} m 8 {Space} 0 {Enter}"},
+                           {"BRELK_KEYS_FILE", std::nullopt}}});
+    EXPECT_EQ(r.exit_code, 99);
+    EXPECT_NE(r.err.find("the unsaved edits are kept in backup\\HANGAR.LEV"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::read_file(dir / "dark" / "HANGAR.LEV"), before);
+    EXPECT_EQ(differing(before, test::read_file(dir / "backup" / "HANGAR.LEV")).size(), 2u);
+    EXPECT_FALSE(fs::exists(dir / "backup" / "HANGAR.O"));  // not changed
+}
+
 TEST(Editor, ViewAndDamagedLevelsAreNotWritten) {
     const Edited view =
         edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Ctrl+S} {Esc}", {"--view"});

@@ -73,8 +73,13 @@ TEST_F(GeoeditWindow, LevelsMapEditsAndSavesInBrelksWindowAndAsksAboutUnsavedEdi
     for (const auto& l : changed) EXPECT_EQ(l, "  X: 72.00 Z: 24.00\r");
     // Shift+Space adds the vertex at (64, 40) to the one selected; another
     // move of both, unsaved: Esc asks, Esc goes on editing, Esc and N end.
-    ASSERT_NO_FATAL_FAILURE(keys({"g", "ctrl+y", "6", "4", "space", "4", "0", "Return",
-                                  "shift+space", "m", "8", "space", "0", "Return", "ctrl+s"}));
+    ASSERT_NO_FATAL_FAILURE(keys({"g", "ctrl+y", "6", "4", "space", "4", "0", "Return"}));
+    // Shift held down until the editor has read the Space: the shift state
+    // is the window's at the moment the key is read.
+    x_->tool({"/usr/bin/xdotool", "keydown", "shift"});
+    ASSERT_NO_FATAL_FAILURE(key("space"));
+    x_->tool({"/usr/bin/xdotool", "keyup", "shift"});
+    ASSERT_NO_FATAL_FAILURE(keys({"m", "8", "space", "0", "Return", "ctrl+s"}));
     const auto both = differing(after, test::read_file(lev));
     EXPECT_EQ(both.size(), 4u);
     ASSERT_NO_FATAL_FAILURE(keys({"m", "8", "space", "0", "Return", "Escape"}));

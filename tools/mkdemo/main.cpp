@@ -112,7 +112,7 @@ void make_dirs(const fs::path& root, std::initializer_list<const char*> names) {
 // The BRELK directory: programs, settings, lists and working directories.
 void make_brelk_dir(const fs::path& brelk, const fs::path& bin, const mkdemo::Settings& s) {
     make_dirs(brelk, {"temp", "dark", "textures", "sprites", "sounds", "brqtest", "brqplus",
-                      "brqdata", "gobdata"});
+                      "brqdata", "gobdata", "backup"});
     for (const auto& [name, built] : kPrograms) link_program(bin, name, built, brelk);
     if (!mkdemo::write_text(brelk / "BRELK.INI", mkdemo::brelk_ini(s)))
         fail("cannot write BRELK.INI");
