@@ -24,6 +24,8 @@ constexpr double kZoom = 1.25;
 constexpr int kPollMs = 10;
 constexpr int kCursor = 11, kSelected = 14, kDrawing = 10, kPromptBack = 1;
 constexpr int kCtrlS = 19, kCtrlY = 25, kCtrlZ = 26;
+// Added to an arrow's key when Shift is held (the keyboard gives the same code).
+constexpr int kShifted = 3000;
 
 const char* const kModeNames[] = {"VERTICES", "WALLS", "SECTORS", "OBJECTS"};
 
@@ -305,6 +307,14 @@ void MapEditor::move_typed() {
     double dx = 0, dz = 0;
     if (!two_numbers(text, dx, dz)) {
         message_ = "Type two numbers: dX dZ";
+        return;
+    }
+    move_selection(dx, dz);
+}
+
+void MapEditor::move_selection(double dx, double dz) {
+    if (selected_.empty()) {
+        message_ = "Nothing selected (Space selects)";
         return;
     }
     const auto& S = m_.lev.sectors;
@@ -662,23 +672,7 @@ void MapEditor::drag_selection(int x0, int y0) {
     const double dx = std::round((map_.world_x(x) - map_.world_x(x0)) / grid_) * grid_;
     const double dz = std::round((map_.world_z(y) - map_.world_z(y0)) / grid_) * grid_;
     if ((dx == 0 && dz == 0) || selected_.empty()) return;
-    const auto& S = m_.lev.sectors;
-    if (mode_ == kObjects) {
-        after_edit(ed_.move_object(selected_.front().index, dx, dz));
-        return;
-    }
-    std::vector<level::VertexRef> vs;
-    for (const Item& it : selected_) {
-        if (mode_ == kVertices) vs.push_back({it.sector, it.index});
-        if (mode_ == kWalls) {
-            vs.push_back({it.sector, S[it.sector].walls[it.index].left});
-            vs.push_back({it.sector, S[it.sector].walls[it.index].right});
-        }
-        if (mode_ == kSectors)
-            for (int v = 0; v < static_cast<int>(S[it.sector].vertices.size()); ++v)
-                vs.push_back({it.sector, v});
-    }
-    after_edit(ed_.move_vertices(vs, dx, dz));
+    move_selection(dx, dz);
     cx_ += dx, cz_ += dz;
 }
 
@@ -701,6 +695,48 @@ bool MapEditor::handle(int key, bool shift) {
             message_.clear();
             return true;
         }
+        case vk::Left + kShifted:
+        case vk::Right + kShifted:
+        case vk::Up + kShifted:
+        case vk::Down + kShifted: {
+            // Shift and an arrow: the selection, and the cursor, by a grid step.
+            const int k = key - kShifted;
+            const double dx = k == vk::Left ? -grid_ : k == vk::Right ? grid_ : 0;
+            const double dz = k == vk::Down ? -grid_ : k == vk::Up ? grid_ : 0;
+            const std::size_t before = ed_.undo_steps();
+            move_selection(dx, dz);
+            if (ed_.undo_steps() != before) cx_ += dx, cz_ += dz;
+            break;
+        }
+        case '[':
+        case ']':
+            if (mode_ != kObjects || selected_.empty()) {
+                message_ = "[ and ] turn the selected objects (O)";
+                return true;
+            }
+            {
+                bool ok = true;
+                for (const Item& it : selected_)
+                    ok = ok && ed_.turn_object(it.index, m_.objects.objects[it.index].yaw +
+                                                             (key == ']' ? 45 : -45));
+                after_edit(ok);
+            }
+            return true;
+        case 'j':
+        case 'J':
+            if (mode_ != kSectors || selected_.size() != 2) {
+                message_ = "J joins two selected sectors (S, Space, Shift+Space)";
+                return true;
+            }
+            {
+                const int a = std::min(selected_[0].sector, selected_[1].sector);
+                const int b = std::max(selected_[0].sector, selected_[1].sector);
+                const bool ok = ed_.join_sectors(a, b);
+                selected_.clear();
+                if (ok) selected_ = {{a, -1}}, map_.select(a);
+                after_edit(ok);
+            }
+            return true;
         case vk::Left:
             cx_ -= grid_;
             break;
@@ -814,9 +850,10 @@ void MapEditor::run() {
     for (;;) {
         draw();
         const int key = getVK();
-        const bool shift = key == ' ' && (keyboard::shift_flags() &
-                                          (keyboard::LEFT_SHIFT | keyboard::RIGHT_SHIFT));
-        if (!handle(key, shift)) break;
+        // Space and the arrows give the same key with Shift: the shift state says.
+        const bool shift = keyboard::shift_flags() & (keyboard::LEFT_SHIFT | keyboard::RIGHT_SHIFT);
+        const bool arrow = key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down;
+        if (!handle(arrow && shift ? key + kShifted : key, shift)) break;
     }
     // Ended by Esc: saved, or the user chose not to.
     platform::cancel_clean_exit(keep_recovery);

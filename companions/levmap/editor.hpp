@@ -50,6 +50,7 @@ class MapEditor {
     int pick(const std::string& title, const std::vector<std::string>& items);
     void go_to();
     void move_typed();
+    void move_selection(double dx, double dz);
     void insert();
     void close_sector();
     void remove();

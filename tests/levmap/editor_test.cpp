@@ -222,6 +222,18 @@ TEST(Editor, TheCheckersListGoesToTheFinding) {
     EXPECT_EQ(test::text_at(e.shots.back(), 4, 460, 20, 15), "Sector 2  room2  Amb");
 }
 
+TEST(Editor, BracketsTurnTheSelectedObjectByEighths) {
+    // The player's start at (32, 32), yaw 0: two steps right, one left, two right.
+    const Edited e = edit("o " + go("32", "32") + "{Space} ] ] [ ] ] {Ctrl+S} {Esc}");
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.err;
+    const auto changed = differing(e.o0, e.o);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_NE(
+        changed[0].find(" CLASS: SPIRIT DATA: 0 X: 32.00 Y: 0.00 Z: 32.00 PCH: 0.00 YAW: 135.00 "),
+        std::string::npos)
+        << changed[0];
+}
+
 TEST(Editor, EscWithUnsavedEditsAsksAndUndoRedoFollow) {
     // N: nothing written.
     const Edited no = edit(go("64", "24") + "v {Space} m 8 {Space} 0 {Enter} {Esc} n");

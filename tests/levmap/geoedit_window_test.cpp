@@ -3,6 +3,7 @@
 // window, saved with Ctrl+S, then an unsaved edit that Esc asks about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "tests/support/png.hpp"
@@ -80,8 +81,26 @@ TEST_F(GeoeditWindow, LevelsMapEditsAndSavesInBrelksWindowAndAsksAboutUnsavedEdi
     ASSERT_NO_FATAL_FAILURE(key("space"));
     x_->tool({"/usr/bin/xdotool", "keyup", "shift"});
     ASSERT_NO_FATAL_FAILURE(keys({"m", "8", "space", "0", "Return", "ctrl+s"}));
-    const auto both = differing(after, test::read_file(lev));
-    EXPECT_EQ(both.size(), 4u);
+    const std::string moved = test::read_file(lev);
+    EXPECT_EQ(differing(after, moved).size(), 4u);
+    // Shift+Right: both again, by the grid step.
+    x_->tool({"/usr/bin/xdotool", "keydown", "shift"});
+    ASSERT_NO_FATAL_FAILURE(key("Right"));
+    x_->tool({"/usr/bin/xdotool", "keyup", "shift"});
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    const auto stepped = differing(moved, test::read_file(lev));
+    ASSERT_EQ(stepped.size(), 4u);
+    EXPECT_EQ(std::count(stepped.begin(), stepped.end(), "  X: 88.00 Z: 24.00\r"), 2);
+    EXPECT_EQ(std::count(stepped.begin(), stepped.end(), "  X: 80.00 Z: 40.00\r"), 2);
+    // Sectors: room1 and the door beside it (whose west side the moves bent)
+    // joined by J.
+    ASSERT_NO_FATAL_FAILURE(keys({"s", "g", "ctrl+y", "3", "2", "space", "3", "2", "Return",
+                                  "space", "g", "ctrl+y", "9", "2", "space", "3", "2", "Return"}));
+    x_->tool({"/usr/bin/xdotool", "keydown", "shift"});
+    ASSERT_NO_FATAL_FAILURE(key("space"));
+    x_->tool({"/usr/bin/xdotool", "keyup", "shift"});
+    ASSERT_NO_FATAL_FAILURE(keys({"j", "ctrl+s"}));
+    EXPECT_NE(test::read_file(lev).find("NUMSECTORS 28\r\n"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(keys({"m", "8", "space", "0", "Return", "Escape"}));
     const auto asked = test::read_png(test::screenshots(dir_ / "shots").back());
     ASSERT_TRUE(asked);
