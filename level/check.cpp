@@ -53,6 +53,7 @@ struct Checker {
     const CheckSettings& settings;
     std::vector<Finding> out;
     long budget;
+    std::vector<char> used;  // per TEXTURES entry: a surface names it
 
     void add(File f, long line, bool error, std::string text, int sector = -1, int wall = -1,
              int vertex = -1, int object = -1) {
@@ -67,6 +68,7 @@ struct Checker {
     long wall_line(int s, int w) const { return m.sectors[s].walls[w].line.no; }
 
     void texture_index(int value, long line, const std::string& what, int sector, int wall) {
+        if (value >= 0 && value < static_cast<int>(m.lev.textures.size())) used[value] = 1;
         if (value >= -1 && value < static_cast<int>(m.lev.textures.size())) return;
         add(kLevFile, line, true,
             what + " texture " + std::to_string(value) + " is outside TEXTURES (" +
@@ -152,6 +154,7 @@ struct Checker {
                 me + " adjoins " + label(o, x.adjoin) + " with MIRROR " + std::to_string(x.mirror) +
                     ", which it has not",
                 i, w);
+            pairable(i, w);
             return;
         }
         const Wall& y = o.walls[x.mirror];
@@ -160,6 +163,7 @@ struct Checker {
                 me + " adjoins " + label(o, x.adjoin) + " wall " + std::to_string(x.mirror) +
                     ", which does not point back",
                 i, w);
+            pairable(i, w);
             return;
         }
         if (!good_wall(o, y)) return;
@@ -181,6 +185,33 @@ struct Checker {
                 me + " adjoins " + label(o, x.adjoin) +
                     " but their floors and ceilings leave no opening",
                 i, w);
+    }
+
+    // The last finding, about wall w of sector i and its mirror, made
+    // fixable when exactly one wall of the adjoined sector lies on it the
+    // other way round, solid or adjoining i without a mirror that points back.
+    void pairable(int i, int w) {
+        const auto& S = m.lev.sectors;
+        const Wall& x = S[i].walls[w];
+        const Sector& o = S[x.adjoin];
+        const Vertex &a = S[i].vertices[x.left], &b = S[i].vertices[x.right];
+        int found = -1, count = 0;
+        for (int u = 0; u < static_cast<int>(o.walls.size()); ++u) {
+            const Wall& y = o.walls[u];
+            if (!good_wall(o, y)) continue;
+            const Vertex &c = o.vertices[y.left], &d = o.vertices[y.right];
+            if (!(c.x == b.x && c.z == b.z && d.x == a.x && d.z == a.z)) continue;
+            const bool free = y.adjoin < 0 ||
+                              (y.adjoin == i && (y.mirror == w || y.mirror < 0 ||
+                                                 y.mirror >= static_cast<int>(S[i].walls.size()) ||
+                                                 S[i].walls[y.mirror].adjoin != x.adjoin));
+            if (free) found = u;
+            ++count;
+        }
+        if (count == 1 && found >= 0) {
+            out.back().fix = Finding::kPairMirror;
+            out.back().mirror = found;
+        }
     }
 
     void crossings(int i) {
@@ -221,17 +252,23 @@ struct Checker {
     }
 
     void textures() {
-        if (!settings.texture_exists) return;
         long k = 0;
         for (const Line& l : m.lev_head) {
             const auto w = spans(l.text);
-            if (w.size() < 2 || !is(word_at(l.text, w[0]), "TEXTURE:")) continue;
+            if (w.empty() || !is(word_at(l.text, w[0]), "TEXTURE:")) continue;
+            const long index = k++;      // as Lev::textures counts them
+            if (w.size() < 2) continue;  // a mark of the model
             const std::string name = word_at(l.text, w[1]);
-            if (!settings.texture_exists(name))
+            if (settings.texture_exists && !settings.texture_exists(name))
                 add(kLevFile, l.no, false,
-                    "texture " + std::to_string(k) + " " + name +
+                    "texture " + std::to_string(index) + " " + name +
                         " is neither in the textures directory nor in textures.gob");
-            ++k;
+            if (index < static_cast<long>(used.size()) && !used[index]) {
+                add(kLevFile, l.no, false,
+                    "texture " + std::to_string(index) + " " + name + " is used by no surface");
+                out.back().fix = Finding::kDropTexture;
+                out.back().texture = static_cast<int>(index);
+            }
         }
     }
 
@@ -342,7 +379,8 @@ struct Checker {
 }  // namespace
 
 std::vector<Finding> check_level(const Model& m, const CheckSettings& settings) {
-    Checker c{m, settings, {}, settings.crossing_budget};
+    Checker c{
+        m, settings, {}, settings.crossing_budget, std::vector<char>(m.lev.textures.size(), 0)};
     for (const Mark& k : m.marks) c.add(k.file, k.line, true, k.text);
     c.sectors();
     c.textures();

@@ -18,6 +18,11 @@ struct Finding {
     // What the finding is about, for jumping to it: a sector (and wall or
     // vertex), an object, or nothing (-1).
     int sector = -1, wall = -1, vertex = -1, object = -1;
+    // A safe fix, when there is one: the wall paired with wall `mirror` of
+    // the sector it adjoins (that wall lies on it, the other way round), or
+    // TEXTURES entry `texture`, which no surface uses, taken out.
+    enum Fix { kNoFix, kPairMirror, kDropTexture } fix = kNoFix;
+    int mirror = -1, texture = -1;
 };
 
 struct CheckSettings {

@@ -993,6 +993,82 @@ int Editor::texture(const std::string& name) {
     return static_cast<int>(m_.lev.textures.size()) - 1;
 }
 
+bool Editor::pair_mirror(int sector, int wall, int u) {
+    const auto& S = m_.lev.sectors;
+    if (sector < 0 || sector >= static_cast<int>(S.size()) || wall < 0 ||
+        wall >= static_cast<int>(S[sector].walls.size()))
+        return refuse("no wall selected");
+    const Wall x = S[sector].walls[wall];
+    if (x.adjoin < 0 || x.adjoin >= static_cast<int>(S.size()) || x.adjoin == sector || u < 0 ||
+        u >= static_cast<int>(S[x.adjoin].walls.size()))
+        return refuse("the wall adjoins no wall of that number");
+    const Sector& o = S[x.adjoin];
+    const Wall y = o.walls[u];
+    const Vertex &a = S[sector].vertices[x.left], &b = S[sector].vertices[x.right];
+    const Vertex &c = o.vertices[y.left], &d = o.vertices[y.right];
+    if (!(c.x == b.x && c.z == b.z && d.x == a.x && d.z == a.z))
+        return refuse("the two walls do not lie on each other");
+    begin();
+    std::string t = set_int(m_.sectors[sector].walls[wall].line.text, "MIRROR:", u);
+    set_wall_text(sector, wall, t);
+    std::string v = m_.sectors[x.adjoin].walls[u].line.text;
+    v = set_int(set_int(v, "ADJOIN:", sector), "MIRROR:", wall);
+    if (!field(v, "WALK:").empty()) v = set_int(v, "WALK:", sector);
+    set_wall_text(x.adjoin, u, v);
+    commit();
+    return true;
+}
+
+bool Editor::drop_texture(int k) {
+    if (k < 0 || k >= static_cast<int>(m_.lev.textures.size())) return refuse("no such texture");
+    // Its line, and every surface's index that counts past it.
+    long line = -1, seen = 0;
+    for (std::size_t i = 0; i < m_.lev_head.size() && line < 0; ++i)
+        if (is(first_word(m_.lev_head[i].text), "TEXTURE:") && seen++ == k)
+            line = static_cast<long>(i);
+    if (line < 0) return refuse("no such texture");
+    static const char* const surfaces[] = {"MID:", "TOP:", "BOT:", "SIGN:"};
+    for (std::size_t s = 0; s < m_.sectors.size(); ++s) {
+        const auto& g = m_.lev.sectors[s];
+        if (g.floor_texture == k || g.ceiling_texture == k)
+            return refuse("a surface uses the texture");
+        for (std::size_t w = 0; w < m_.sectors[s].walls.size(); ++w)
+            for (const char* key : surfaces) {
+                int v = 0;
+                if (words::to_int(field(m_.sectors[s].walls[w].line.text, key), v) && v == k)
+                    return refuse("a surface uses the texture");
+            }
+    }
+    begin();
+    for (std::size_t s = 0; s < m_.sectors.size(); ++s) {
+        std::vector<Line> props = m_.sectors[s].props;
+        bool changed = false;
+        for (Line& p : props) {
+            const auto w = spans(p.text);
+            int v = 0;
+            if (w.size() >= 3 &&
+                (is(word_at(p.text, w[0]), "FLOOR") || is(word_at(p.text, w[0]), "CEILING")) &&
+                is(word_at(p.text, w[1]), "TEXTURE") && words::to_int(word_at(p.text, w[2]), v) &&
+                v > k) {
+                p.text = replace_word(p.text, w, 2, std::to_string(v - 1));
+                changed = true;
+            }
+        }
+        if (changed) record({PropsChange{static_cast<long>(s), m_.sectors[s].props, props}});
+        for (std::size_t w = 0; w < m_.sectors[s].walls.size(); ++w) {
+            std::string t = m_.sectors[s].walls[w].line.text;
+            for (const char* key : surfaces) {
+                int v = 0;
+                if (words::to_int(field(t, key), v) && v > k) t = set_int(t, key, v - 1);
+            }
+            set_wall_text(static_cast<int>(s), static_cast<int>(w), t);
+        }
+    }
+    record({HeadChange{false, false, line, m_.lev_head[line]}});
+    commit();
+    return true;
+}
+
 // ---- Objects --------------------------------------------------------------------
 
 bool Editor::add_object(const std::string& class_name, const std::string& file, double x, double y,

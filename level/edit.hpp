@@ -70,6 +70,12 @@ class Editor {
     // it cannot be.
     int texture(const std::string& name);
 
+    // The safe fixes of the checker: wall w of the sector and wall u of the
+    // sector it adjoins made a pair; TEXTURES entry k, which no surface
+    // uses, taken out (the indices after it move down one).
+    bool pair_mirror(int sector, int wall, int u);
+    bool drop_texture(int k);
+
     // ---- Objects ------------------------------------------------------------
     bool add_object(const std::string& class_name, const std::string& file, double x, double y,
                     double z);

@@ -252,7 +252,7 @@ bool MapEditor::prompt(const std::string& label, std::string& text) {
     return key == vk::Enter;
 }
 
-int MapEditor::pick(const std::string& title, const std::vector<std::string>& items) {
+int MapEditor::pick(const std::string& title, const std::vector<std::string>& items, bool* fix) {
     if (items.empty()) return -1;
     const int rows = 20, x0 = 80, y0 = 60, w = bgi::getmaxx() - 2 * x0;
     int at = 0, top = 0;
@@ -275,6 +275,10 @@ int MapEditor::pick(const std::string& title, const std::vector<std::string>& it
         const int key = getVK();
         if (key == vk::Esc) return -1;
         if (key == vk::Enter) return at;
+        if (fix && (key == 'f' || key == 'F')) {
+            *fix = true;
+            return at;
+        }
         if (key == vk::Up) at = std::max(0, at - 1);
         if (key == vk::Down) at = std::min(n - 1, at + 1);
         if (key == vk::PgUp) at = std::max(0, at - rows);
@@ -573,10 +577,21 @@ void MapEditor::checks() {
                                     : f.file == level::kOFile ? "O"
                                                               : "INF") +
                         ":" + std::to_string(f.line) + (f.error ? " error: " : " warning: ") +
-                        f.text);
-    const int at = pick("Findings (Enter goes to one)", lines);
+                        f.text + (f.fix != level::Finding::kNoFix ? " (F fixes)" : ""));
+    bool fix = false;
+    const int at = pick("Findings (Enter goes to one, F fixes a safe one)", lines, &fix);
     if (at < 0) return;
     const auto& f = found[at];
+    if (fix) {
+        if (f.fix == level::Finding::kPairMirror)
+            after_edit(ed_.pair_mirror(f.sector, f.wall, f.mirror));
+        else if (f.fix == level::Finding::kDropTexture)
+            after_edit(ed_.drop_texture(f.texture));
+        else
+            message_ = "No safe fix for this one";
+        if (f.fix != level::Finding::kNoFix && message_.empty()) message_ = "Fixed: " + f.text;
+        return;
+    }
     const auto& S = m_.lev.sectors;
     if (f.object >= 0 && f.object < static_cast<int>(m_.objects.objects.size())) {
         mode_ = kObjects;

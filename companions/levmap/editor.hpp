@@ -47,7 +47,9 @@ class MapEditor {
     void follow_cursor();
     void select_nearest(bool add);
     bool prompt(const std::string& label, std::string& text);
-    int pick(const std::string& title, const std::vector<std::string>& items);
+    // The index chosen by Enter, or -1 for Esc; with `fix`, F also chooses
+    // and sets it.
+    int pick(const std::string& title, const std::vector<std::string>& items, bool* fix = nullptr);
     void go_to();
     void move_typed();
     void move_selection(double dx, double dz);

@@ -186,6 +186,8 @@ TEST(Levcheck, EachCheckGivesExactlyItsFindingAndExitCode) {
          kInf,
          "dark\\T.LEV:20: error: sector 0 (west) wall 2 MID texture -2 is outside TEXTURES (2)\n",
          2},
+        {"texture unused", with(kLev, " TEXTURE: B.BM\n", " TEXTURE: B.BM\n TEXTURE: A.BM\n"), kO,
+         kInf, "dark\\T.LEV:5: warning: texture 2 A.BM is used by no surface\n", 1},
         {"texture missing", with(kLev, "TEXTURE: B.BM", "TEXTURE: C.BM"), kO, kInf,
          "dark\\T.LEV:4: warning: texture 1 C.BM is neither in the textures directory nor in "
          "textures.gob\n",

@@ -135,7 +135,7 @@ TEST(Edit, UndoOfEveryStepOfRandomEditsGivesBackTheBytesAndRedoTheEdits) {
             expect_consistent(m, "seed " + std::to_string(seed) + " edit " + std::to_string(i));
             if (HasFatalFailure()) return;
         }
-        EXPECT_GT(done, 100) << seed;
+        EXPECT_GT(done, 80) << seed;
         EXPECT_EQ(e.undo_steps(), static_cast<std::size_t>(done));
         const level_test::LevelFiles edited = written(m);
         while (e.undo()) {
@@ -316,6 +316,30 @@ TEST(Edit, ObjectsAddedTurnedAndTexturesAppendedInTheFilesStyle) {
     EXPECT_TRUE(e.changed(level::kLevFile));
     ASSERT_TRUE(e.redo());
     EXPECT_FALSE(e.changed());
+}
+
+TEST(Edit, AnUnusedTextureTakenOutMovesTheIndicesAfterIt) {
+    const auto start = sample("HANGAR");
+    level::Model m = read(start);
+    level::Editor e(m);
+    ASSERT_EQ(e.texture("SPARE.BM"), 3);
+    ASSERT_EQ(e.texture("USED.BM"), 4);
+    ASSERT_TRUE(e.set_sector(0, "FLOOR TEXTURE", 1, "4"));
+    ASSERT_TRUE(e.set_wall(0, 0, "MID:", 1, "4"));
+    EXPECT_FALSE(e.drop_texture(4));  // used
+    ASSERT_TRUE(e.drop_texture(3)) << e.why();
+    const auto lev = lf(written(m).lev);
+    EXPECT_NE(lev.find("TEXTURES 4\n TEXTURE: BRICK.BM\n TEXTURE: FLOOR.BM\n TEXTURE: SKY.BM\n "
+                       "TEXTURE: USED.BM\n"),
+              std::string::npos);
+    EXPECT_NE(lev.find("SECTOR 0\n NAME room1\n AMBIENT 18\n FLOOR TEXTURE 3 0.00 0.00 4\n"),
+              std::string::npos);
+    EXPECT_NE(lev.find("  WALL LEFT: 0 RIGHT: 1 MID: 3 0.00"), std::string::npos);
+    EXPECT_EQ(m.lev.sectors[0].floor_texture, 3);
+    EXPECT_EQ(findings(m), std::vector<std::string>{});
+    while (e.undo()) {
+    }
+    EXPECT_EQ(written(m).lev, start.lev);
 }
 
 TEST(Edit, RefusedEditsChangeNothing) {

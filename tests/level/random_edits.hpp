@@ -101,7 +101,7 @@ inline bool random_edit(level::Editor& e, std::mt19937& r) {
     const int w = pick(nw), v = pick(nv);
     const double d = (pick(17) - 8) * 2.0;
     const int no = static_cast<int>(m.objects.objects.size());
-    switch (pick(16)) {
+    switch (pick(18)) {
         case 0:
         case 1:
             return e.move_vertices({{s, v}}, d, (pick(9) - 4) * 1.0);
@@ -151,6 +151,10 @@ inline bool random_edit(level::Editor& e, std::mt19937& r) {
         case 14:
             return pick(2) ? e.set_logic(pick(no + 1), {"LOGIC: GUARD", "EYE: TRUE"})
                            : e.set_difficulty(pick(no), pick(7) - 3);
+        case 16:
+            return e.drop_texture(pick(static_cast<int>(m.lev.textures.size()) + 1));
+        case 17:
+            return e.pair_mirror(s, w, pick(4));
         default:
             return e.delete_object(pick(no + 1));
     }

@@ -222,6 +222,31 @@ TEST(Editor, TheCheckersListGoesToTheFinding) {
     EXPECT_EQ(test::text_at(e.shots.back(), 4, 460, 20, 15), "Sector 2  room2  Amb");
 }
 
+TEST(Editor, TheCheckersSafeFixesGiveBackTheLevelAsItWas) {
+    const std::string hangar = test::read_file(level_test::sample_levels() / "HANGAR.LEV");
+    // Room1's door wall pointing at the door's solid wall 1, not its wall 3;
+    // a TEXTURES entry that no surface uses.
+    std::string broken = hangar;
+    const std::string pair = "ADJOIN: 9 MIRROR: 3 WALK: 9";
+    broken.replace(broken.find(pair), pair.size(), "ADJOIN: 9 MIRROR: 1 WALK: 9");
+    broken.replace(broken.find("TEXTURES 3\r\n"), 12, "TEXTURES 4\r\n");
+    broken.replace(broken.find(" TEXTURE: SKY.BM\r\n"), 18,
+                   " TEXTURE: SKY.BM\r\n TEXTURE: SPARE.BM\r\n");
+    // The list: the texture's warning first (line 11), then the mirror's
+    // error (line 38): F on each.
+    const Edited e = edit("c f c {Down} f {Ctrl+S} {Esc}", {}, broken);
+    ASSERT_EQ(e.run.exit_code, 0) << e.run.err;
+    EXPECT_EQ(e.lev, hangar);
+    EXPECT_EQ(e.check.out, texture_warnings());
+    // Not fixable: said so, nothing changed.
+    std::string named = hangar;
+    named.replace(named.find(" NAME room3\r\n"), 12, " NAME room2\r\n");
+    const Edited n = edit("c f {Esc}", {}, named);
+    EXPECT_EQ(n.lev, named);
+    ASSERT_FALSE(n.shots.empty());
+    EXPECT_EQ(test::text_at(n.shots.back(), 4, 445, 24, kYellow), "No safe fix for this one");
+}
+
 TEST(Editor, BracketsTurnTheSelectedObjectByEighths) {
     // The player's start at (32, 32), yaw 0: two steps right, one left, two right.
     const Edited e = edit("o " + go("32", "32") + "{Space} ] ] [ ] ] {Ctrl+S} {Esc}");
