@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "level/words.hpp"
@@ -23,6 +26,12 @@ bool same_name(const std::string& a, const std::string& b) {
             return false;
     }
     return true;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
 }
 
 std::string first_word(const std::string& t) {
@@ -443,16 +452,14 @@ std::vector<VertexRef> Editor::linked(VertexRef start) const {
         return out;
     const Vertex at = S[start.sector].vertices[start.vertex];
     out.push_back(start);
-    std::vector<int> seen_sectors = {start.sector};
+    std::unordered_set<int> seen_sectors = {start.sector};
     for (std::size_t k = 0; k < out.size(); ++k) {
         const VertexRef r = out[k];
         for (const Wall& w : S[r.sector].walls) {
             if ((w.left != r.vertex && w.right != r.vertex) || w.adjoin < 0 ||
                 w.adjoin >= static_cast<int>(S.size()))
                 continue;
-            if (std::find(seen_sectors.begin(), seen_sectors.end(), w.adjoin) != seen_sectors.end())
-                continue;
-            seen_sectors.push_back(w.adjoin);
+            if (!seen_sectors.insert(w.adjoin).second) continue;
             const auto& vs = S[w.adjoin].vertices;
             for (int v = 0; v < static_cast<int>(vs.size()); ++v)
                 if (vs[v].x == at.x && vs[v].z == at.z) out.push_back({w.adjoin, v});
@@ -464,9 +471,10 @@ std::vector<VertexRef> Editor::linked(VertexRef start) const {
 bool Editor::move_vertices(const std::vector<VertexRef>& vertices, double dx, double dz) {
     if (!std::isfinite(dx) || !std::isfinite(dz)) return refuse("not a distance");
     std::vector<VertexRef> all;
+    std::set<std::pair<int, int>> seen;
     for (const VertexRef& v : vertices)
         for (const VertexRef& l : linked(v))
-            if (std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
+            if (seen.insert({l.sector, l.vertex}).second) all.push_back(l);
     if (all.empty()) return refuse("no vertex selected");
     for (const VertexRef& v : all) {
         const Vertex& p = m_.lev.sectors[v.sector].vertices[v.vertex];
@@ -1236,14 +1244,17 @@ bool Editor::delete_object(int object) {
 std::vector<std::string> Editor::dangling() const {
     std::vector<std::string> out;
     if (!m_.has_inf) return out;
+    std::unordered_map<std::string, int> names;  // upper case, the first sector of each
+    for (std::size_t s = 0; s < m_.lev.sectors.size(); ++s)
+        if (!m_.lev.sectors[s].name.empty())
+            names.emplace(upper(m_.lev.sectors[s].name), static_cast<int>(s));
     for (const InfRef& r : m_.inf_refs) {
         const std::string& t = m_.inf[r.line].text;
         const auto w = spans(t);
         if (static_cast<std::size_t>(r.word) >= w.size()) continue;
         const std::string name = word_at(t, w[r.word]);
-        int found = -1;
-        for (std::size_t s = 0; s < m_.lev.sectors.size() && found < 0; ++s)
-            if (same_name(m_.lev.sectors[s].name, name)) found = static_cast<int>(s);
+        const auto it = names.find(upper(name));
+        const int found = it == names.end() ? -1 : it->second;
         const std::string where = "INF line " + std::to_string(r.line + 1) + ": ";
         if (found < 0) {
             if (r.kind != InfRef::kMessage) out.push_back(where + "no sector " + name);

@@ -692,7 +692,6 @@ void MapEditor::drag_selection(int x0, int y0) {
 }
 
 bool MapEditor::handle(int key, bool shift) {
-    const int w = bgi::getmaxx() + 1;
     switch (key) {
         case vk::Esc:
             return !ask_save();
@@ -850,7 +849,6 @@ bool MapEditor::handle(int key, bool shift) {
                     }
                 }
             }
-            (void)w;
             return true;
     }
     cx_ = std::clamp(cx_, -level::kMaxCoordinate, level::kMaxCoordinate);
