@@ -29,9 +29,11 @@ struct Edited {
 Edited edit(const std::string& keys, const std::vector<std::string>& extra = {},
             const std::string& lev_text = "") {
     test::TempDir dir;
-    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
-    fs::create_directories(dir / "dark");
     const auto& sample = level_test::sample_levels();
+    // The sample's game directory, whose textures.gob levcheck reads.
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n[INSTALLED]\nDIR=" +
+                                            (sample / "demo" / "c" / "dark").string() + "\n");
+    fs::create_directories(dir / "dark");
     Edited e;
     for (const char* ext : {".LEV", ".O", ".INF"})
         fs::copy_file(sample / (std::string("HANGAR") + ext),
@@ -88,18 +90,10 @@ level::Model model(const Edited& e) {
         level::Bytes(reinterpret_cast<const std::uint8_t*>(e.lev.data()), e.lev.size()), &o, &inf);
 }
 
-// The warnings levcheck gives for the sample's textures without its
-// textures.gob, which the test's directory does not lead to.
-std::string texture_warnings() {
-    return "dark\\HANGAR.LEV:8: warning: texture 0 BRICK.BM is neither in the textures directory "
-           "nor in "
-           "textures.gob\n"
-           "dark\\HANGAR.LEV:9: warning: texture 1 FLOOR.BM is neither in the textures directory "
-           "nor in "
-           "textures.gob\n"
-           "dark\\HANGAR.LEV:10: warning: texture 2 SKY.BM is neither in the textures directory "
-           "nor in "
-           "textures.gob\n";
+// levcheck on the saved level: as clean as on the sample's (nothing, exit 0).
+void expect_clean(const Edited& e) {
+    EXPECT_EQ(e.check.out, "");
+    EXPECT_EQ(e.check.exit_code, 0) << e.check.err;
 }
 
 const std::string kGo = "g {Ctrl+Y} ";  // G, the field emptied, then "X Z"
@@ -117,7 +111,7 @@ TEST(Editor, AVertexMovedByTypedDistanceMovesWithItsAdjoinedVertexAndIsSaved) {
     EXPECT_TRUE(crlf_only(e.lev));
     EXPECT_EQ(e.o, e.o0);
     EXPECT_EQ(e.inf, e.inf0);
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
 }
 
 TEST(Editor, AWallSplitAtTheCursorSplitsTheAdjoinedWallToo) {
@@ -136,7 +130,7 @@ TEST(Editor, AWallSplitAtTheCursorSplitsTheAdjoinedWallToo) {
     }
     EXPECT_EQ(m.lev.sectors[0].walls[2].mirror, 4);
     EXPECT_EQ(m.lev.sectors[9].walls[4].mirror, 2);
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
     // The INF's line item still names the split wall's first half.
     EXPECT_EQ(e.inf, e.inf0);
 }
@@ -156,7 +150,7 @@ TEST(Editor, ASectorDrawnAgainstAWallIsAdjoinedBothWays) {
     EXPECT_EQ(m.lev.sectors[0].walls[0].adjoin, 29);
     EXPECT_EQ(m.lev.sectors[0].walls[0].mirror, adjoined);
     EXPECT_NE(e.lev.find("NUMSECTORS 30\r\n"), std::string::npos);
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
 }
 
 TEST(Editor, ADeletedSectorShiftsTheIndicesAfterIt) {
@@ -171,7 +165,7 @@ TEST(Editor, ADeletedSectorShiftsTheIndicesAfterIt) {
     // Room1's wall to the door is solid; room2's wall to door3 (11) now says 10.
     EXPECT_EQ(m.lev.sectors[0].walls[5].adjoin, -1);
     EXPECT_EQ(m.lev.sectors[1].walls[2].adjoin, 10);
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
 }
 
 TEST(Editor, ATextureChosenInTheBrowserIsSetOnTheSurface) {
@@ -195,7 +189,7 @@ TEST(Editor, AnObjectAddedAndTurned) {
               std::string::npos)
         << e.o;
     EXPECT_TRUE(crlf_only(e.o));
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
 }
 
 TEST(Editor, SpaceStartsTheSelectionAgain) {
@@ -237,7 +231,7 @@ TEST(Editor, TheCheckersSafeFixesGiveBackTheLevelAsItWas) {
     const Edited e = edit("c f c {Down} f {Ctrl+S} {Esc}", {}, broken);
     ASSERT_EQ(e.run.exit_code, 0) << e.run.err;
     EXPECT_EQ(e.lev, hangar);
-    EXPECT_EQ(e.check.out, texture_warnings());
+    expect_clean(e);
     // Not fixable: said so, nothing changed.
     std::string named = hangar;
     named.replace(named.find(" NAME room3\r\n"), 12, " NAME room2\r\n");
