@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "platform/bgi/bgi.hpp"
 #include "platform/dos/dos.hpp"
@@ -14,8 +15,11 @@
 #include "platform/exit/exit.hpp"
 #include "platform/keyboard/keyboard.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "texture/bm.hpp"
+#include "texture/pal.hpp"
 #include "toolkit/mouse.hpp"
 #include "toolkit/toolkit.hpp"
+#include "viewer/viewer.hpp"
 
 namespace levmap {
 namespace {
@@ -58,6 +62,32 @@ int map_bottom() {
 void fill(int left, int top, int right, int bottom, int colour) {
     bgi::setcolor(colour);
     for (int y = top; y <= bottom; ++y) bgi::line(left, y, right, y);
+}
+
+// A simple BM of the textures directory drawn into the square at (x, y):
+// its pixels, the palette's indices, scaled to the square (the bottom row
+// stored first). False when there is no such texture or it is of another kind.
+bool draw_texture(const std::string& name, int x, int y, int size) {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return false;
+    const int f = dos::open("textures\\" + name, dos::RDONLY | dos::BINARY);
+    if (f < 0) return false;
+    const texture::BM_HEADER h = texture::read_bm_header(f);
+    bool ok = h.WIDTH > 0 && h.HEIGHT > 0 && texture::texlook_kind(h) == texture::BmKind::Simple &&
+              texture::simple_fits(h);
+    std::unique_ptr<std::uint8_t[]> pixels;
+    if (ok) {
+        pixels = texture::allocate_buffer(texture::BM_BUFFER_SIZE);
+        ok = pixels && texture::read_simple_data(f, pixels.get()) >= texture::pixel_count(h);
+    }
+    dos::close(f);
+    if (!ok) return false;
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px) {
+            const int tx = static_cast<int>(static_cast<long>(px) * h.WIDTH / size);
+            const int ty = static_cast<int>(static_cast<long>(size - 1 - py) * h.HEIGHT / size);
+            bgi::putpixel(x + px, y + py, pixels[texture::pixel_offset(tx, ty, h.HEIGHT)]);
+        }
+    return true;
 }
 
 // The editor whose unsaved edits an exit without Esc keeps (the window
@@ -533,6 +563,58 @@ void MapEditor::properties() {
     after_edit(ok);
 }
 
+int MapEditor::pick_texture(const std::string& title, const std::vector<std::string>& names) {
+    if (names.empty()) return -1;
+    // The level's palette (beside the LEV) while the browser is open; the
+    // map's colours come back after it.
+    texture::Palette palette{};
+    const std::string::size_type cut = names_.lev.find_last_of("/\\:");
+    const std::string dir = cut == std::string::npos ? "" : names_.lev.substr(0, cut + 1);
+    const bool own =
+        !m_.lev.palette.empty() && texture::read_pal_file(dir + m_.lev.palette, palette);
+    std::uint8_t saved[3 * 256];
+    bgi::get_dac_block(0, 256, saved);
+    int fore = kText, back = kPromptBack;
+    if (own) {
+        viewer::load_palette(palette);
+        viewer::checker_colours(palette, back, fore);
+    }
+    const int rows = 20, x0 = 40, y0 = 40, w = bgi::getmaxx() - 2 * x0, h = 24 + rows * 10;
+    const int box = 160, bx = x0 + w - box - 8, by = y0 + 20;
+    const int n = static_cast<int>(names.size());
+    int at = 0, top = 0, result = -1;
+    for (;;) {
+        fill(x0, y0, x0 + w, y0 + h, back);
+        bgi::setcolor(fore);
+        bgi::rectangle(x0, y0, x0 + w, y0 + h);
+        bgi::outtextxy(x0 + 4, y0 + 6,
+                       title.substr(0, static_cast<std::size_t>((w - box) / 8 - 2)).c_str());
+        top = std::clamp(top, std::max(0, at - rows + 1), at);
+        for (int r = 0; r < rows && top + r < n; ++r) {
+            const int i = top + r;
+            const std::string line = (i == at ? "> " : "  ") + names[i];
+            bgi::outtextxy(x0 + 4, y0 + 20 + 10 * r,
+                           line.substr(0, static_cast<std::size_t>((w - box) / 8 - 3)).c_str());
+        }
+        if (!draw_texture(names[at], bx, by, box))
+            bgi::outtextxy(bx + 4, by + box / 2, "(not in textures)");
+        const int key = getVK();
+        if (key == vk::Esc) break;
+        if (key == vk::Enter) {
+            result = at;
+            break;
+        }
+        if (key == vk::Up) at = std::max(0, at - 1);
+        if (key == vk::Down) at = std::min(n - 1, at + 1);
+        if (key == vk::PgUp) at = std::max(0, at - rows);
+        if (key == vk::PgDn) at = std::min(n - 1, at + rows);
+        if (key == vk::Home) at = 0;
+        if (key == vk::End) at = n - 1;
+    }
+    bgi::set_dac_block(0, 256, saved);
+    return result;
+}
+
 void MapEditor::textures() {
     if (selected_.empty() || (mode_ != kSectors && mode_ != kWalls)) {
         message_ = "Select a sector or a wall first";
@@ -552,7 +634,7 @@ void MapEditor::textures() {
         for (const auto& t : m_.lev.textures) listed = listed || dos::iequal(t, f);
         if (!listed) names.push_back(f);
     }
-    const int chosen = pick("Texture for " + surfaces[surface], names);
+    const int chosen = pick_texture("Texture for " + surfaces[surface], names);
     if (chosen < 0) return;
     const int index = ed_.texture(names[chosen]);
     if (index < 0) {

@@ -58,6 +58,9 @@ class MapEditor {
     void remove();
     void properties();
     void textures();
+    // The texture browser: the names, the one under the cursor drawn with
+    // the level's palette when it is a BM of the textures directory.
+    int pick_texture(const std::string& title, const std::vector<std::string>& names);
     void checks();
     bool save();
     bool ask_save();

@@ -176,6 +176,67 @@ TEST(Editor, ATextureChosenInTheBrowserIsSetOnTheSurface) {
               (std::vector<std::string>{"17: FLOOR TEXTURE 2 0.00 0.00 4"}));
 }
 
+TEST(Editor, TheTextureBrowserShowsTheTextureInTheLevelsPalette) {
+    test::TempDir dir;
+    test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
+    fs::create_directories(dir / "dark");
+    fs::create_directories(dir / "textures");
+    const auto& sample = level_test::sample_levels();
+    for (const char* ext : {".LEV", ".O", ".INF"})
+        fs::copy_file(sample / (std::string("HANGAR") + ext),
+                      dir / "dark" / (std::string("HANGAR") + ext));
+    ASSERT_EQ(test::run({test::program("pullfile").string(),
+                         (sample / "demo" / "c" / "dark" / "dark.gob").string(), "HANGAR.PAL"},
+                        {.cwd = dir / "dark"})
+                  .exit_code,
+              0);
+    ASSERT_EQ(test::run({test::program("pullfile").string(),
+                         (sample / "demo" / "c" / "dark" / "textures.gob").string(), "BRICK.BM"},
+                        {.cwd = dir / "textures"})
+                  .exit_code,
+              0);
+    const auto bm = test::read_bytes(dir / "textures" / "BRICK.BM");
+    ASSERT_GT(bm.size(), 32u);
+    const int width = bm[4] | bm[5] << 8, height = bm[6] | bm[7] << 8;
+    ASSERT_EQ(bm.size(), 32u + static_cast<std::size_t>(width) * height) << "a simple BM";
+    const auto r = test::run(
+        {test::program("levmap").string(), "dark\\HANGAR.LEV"},
+        {.cwd = dir.path(),
+         .env = {{"BRELK_KEYS", "s " + go("32", "32") + "{Space} t {Enter} {Esc} {Esc} {Esc}"},
+                 {"BRELK_KEYS_FILE", std::nullopt},
+                 {"BRELK_SCREENSHOTS", (dir / "shots").string()}}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto shots = test::screenshots(dir / "shots");
+    ASSERT_GE(shots.size(), 3u);
+    // The browser, BRICK.BM first: its pixels in the 160-pixel square at
+    // (431, 60) (8 pixels inside the frame that ends at x = 599), column by
+    // column from the bottom row, scaled.
+    const auto shot = test::read_png(shots[shots.size() - 2]);
+    ASSERT_TRUE(shot);
+    int same = 0, checked = 0;
+    for (int py = 0; py < 160; py += 7)
+        for (int px = 0; px < 160; px += 7) {
+            const int tx = px * width / 160, ty = (159 - py) * height / 160;
+            const int want = bm[32 + static_cast<std::size_t>(tx) * height + ty];
+            same += shot->at(431 + px, 60 + py) == want;
+            ++checked;
+        }
+    EXPECT_EQ(same, checked);
+    // Drawn in the level's palette (6-bit PAL values widened to 8 bits),
+    // the map's colours back after it.
+    const auto pal = test::read_bytes(dir / "dark" / "HANGAR.PAL");
+    ASSERT_EQ(pal.size(), 768u);
+    auto widened = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
+    for (int i : {0, 1, 15, 100, 255})
+        EXPECT_EQ(shot->palette[i], (test::Rgb{widened(pal[3 * i]), widened(pal[3 * i + 1]),
+                                               widened(pal[3 * i + 2])}))
+            << i;
+    const auto before = test::read_png(shots.front()), after = test::read_png(shots.back());
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->palette, before->palette);
+    EXPECT_NE(after->palette, shot->palette);
+}
+
 TEST(Editor, AnObjectAddedAndTurned) {
     const Edited e = edit("o " + go("32", "40") +
                           "{Ins} {Ctrl+Y} SPRITE {Space} NEW.WAX {Enter} e {Ctrl+Y} 90 {Enter} "
