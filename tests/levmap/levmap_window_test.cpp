@@ -1,5 +1,5 @@
 // levmap in a window on an X server of its own (Xvfb): the mouse selects
-// and drags, the wheel zooms.
+// and drags (the map; in the editor, a vertex by grid steps), the wheel zooms.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,8 +27,10 @@ class LevmapWindow : public ::testing::Test {
         ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
         test::write_file(dir / "BRELK.INI", "[DEFAULT-BGI]\n.BGI=SVGA256\nMODE=2\n");
         test::write_file(dir / "PAIR.LEV", kLev);
+        std::vector<std::string> argv = {test::program("levmap").string()};
+        for (const auto& a : arguments()) argv.push_back(a);
         child.pid = test::spawn(
-            {test::program("levmap").string(), "--view", "PAIR.LEV"},
+            argv,
             x->environment({{"BRELK_SCALE", "1"}, {"BRELK_SCREENSHOTS", (dir / "shots").string()}}),
             dir.path(), dir / "output.txt");
         ASSERT_GT(child.pid, 0);
@@ -36,6 +38,8 @@ class LevmapWindow : public ::testing::Test {
         ASSERT_FALSE(id.empty()) << test::read_file(dir / "output.txt");
         ASSERT_TRUE(test::poll_until([&] { return !test::screenshots(dir / "shots").empty(); }));
     }
+
+    virtual std::vector<std::string> arguments() const { return {"--view", "PAIR.LEV"}; }
 
     // What the window shows now, for a failure's message.
     std::string seen() const { return "\n" + x->report(id, dir / "window.png"); }
@@ -124,6 +128,49 @@ TEST_F(LevmapWindow, TheWheelZoomsTheMap) {
 
     x.keys(id, {"Escape"});
     EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+}
+
+// The editor: a press on a vertex selects it, a drag with the button held
+// moves it by whole grid steps when the button is released.
+class EditorWindow : public LevmapWindow {
+  protected:
+    std::vector<std::string> arguments() const override { return {"PAIR.LEV"}; }
+};
+
+TEST_F(EditorWindow, AVertexDraggedMovesByWholeGridSteps) {
+    using namespace std::chrono_literals;
+    test::XServer& x = *this->x;
+    const auto first = test::read_png(test::screenshots(dir / "shots")[0]);
+    ASSERT_TRUE(first);
+    const test::Rgb yellow = first->palette[kYellow];
+    auto mouse = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        x.tool(argv);
+    };
+    x.keys(id, {"v"});
+    x.tool({"/usr/bin/xdotool", "windowfocus", "--sync", id});
+    // West's corner (0, 0); 76 pixels are 8 units at 9.5 pixels a unit.
+    mouse({"mousemove", "--sync", "--window", id, "100", "100"});
+    mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(0)), std::to_string(sy(0))});
+    mouse({"mousedown", "1"});
+    // Selected: the yellow square 3 pixels round it (its right side, above
+    // the cursor's cross).
+    EXPECT_TRUE(test::poll_until([&] {
+        auto p = x.picture(id, dir / "window.png");
+        return p && p->colour(sx(0) + 3, sy(0) - 2) == yellow;
+    })) << seen();
+    for (int step = 1; step <= 4; ++step)
+        mouse({"mousemove", "--sync", "--window", id, std::to_string(sx(0) + 19 * step),
+               std::to_string(sy(0))});
+    mouse({"mouseup", "1"});
+    x.keys(id, {"ctrl+s"});
+    x.keys(id, {"Escape"});
+    EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+    const std::string saved = test::read_file(dir / "PAIR.LEV");
+    std::string expected = kLev;
+    expected.replace(expected.find("  X: 0.00 Z: 0.00\n"), 18, "  X: 8.00 Z: 0.00\n");
+    EXPECT_EQ(saved, expected);
 }
 
 }  // namespace
