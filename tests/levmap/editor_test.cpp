@@ -1,6 +1,8 @@
 // The map editor as a user drives it: the sample's HANGAR in a BRELK
 // directory, keys from a script on the headless screen, the files saved read
 // back line by line and checked by levcheck.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +25,16 @@ struct Edited {
     std::string lev, o, inf;     // as saved (or as they were)
     std::string lev0, o0, inf0;  // as they were
     std::vector<test::Image> shots;
-    test::RunResult check;  // levcheck on the saved level
+    test::RunResult check;                          // levcheck on the saved level
+    std::vector<std::string> kept;                  // what the writer kept under backup
+    bool o_replaced = false, inf_replaced = false;  // a new file at the name
 };
+
+// The file's inode: the writer's replacement puts a new file at the name.
+ino_t inode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 Edited edit(const std::string& keys, const std::vector<std::string>& extra = {},
             const std::string& lev_text = "") {
@@ -40,6 +50,8 @@ Edited edit(const std::string& keys, const std::vector<std::string>& extra = {},
                       dir / "dark" / (std::string("HANGAR") + ext));
     if (!lev_text.empty()) test::write_file(dir / "dark" / "HANGAR.LEV", lev_text);
     e.lev0 = test::read_file(dir / "dark" / "HANGAR.LEV");
+    const ino_t o_inode = inode(dir / "dark" / "HANGAR.O"),
+                inf_inode = inode(dir / "dark" / "HANGAR.INF");
     e.o0 = test::read_file(dir / "dark" / "HANGAR.O");
     e.inf0 = test::read_file(dir / "dark" / "HANGAR.INF");
     std::vector<std::string> argv = {test::program("levmap").string()};
@@ -51,14 +63,22 @@ Edited edit(const std::string& keys, const std::vector<std::string>& extra = {},
                                      {"BRELK_SCREENSHOTS", (dir / "shots").string()}},
                              .timeout_s = 60});
     e.lev = test::read_file(dir / "dark" / "HANGAR.LEV");
+    e.o_replaced = inode(dir / "dark" / "HANGAR.O") != o_inode;
+    e.inf_replaced = inode(dir / "dark" / "HANGAR.INF") != inf_inode;
     e.o = test::read_file(dir / "dark" / "HANGAR.O");
     e.inf = test::read_file(dir / "dark" / "HANGAR.INF");
     for (const auto& p : test::screenshots(dir / "shots"))
         if (auto image = test::read_png(p)) e.shots.push_back(*image);
-    // The sample's textures are in its textures.gob: levcheck is told nothing
-    // of them, so only their warnings may differ.
     e.check =
         test::run({test::program("levcheck").string(), "dark\\HANGAR.LEV"}, {.cwd = dir.path()});
+    if (fs::exists(dir / "backup"))
+        for (const auto& f : fs::recursive_directory_iterator(dir / "backup"))
+            if (f.is_regular_file() && f.path().filename().string().starts_with("HANGAR.")) {
+                const std::string kept = test::read_file(f.path());
+                e.kept.push_back(
+                    f.path().filename().string() +
+                    (kept == e.lev0 || kept == e.o0 || kept == e.inf0 ? " as it was" : " changed"));
+            }
     return e;
 }
 
@@ -111,6 +131,11 @@ TEST(Editor, AVertexMovedByTypedDistanceMovesWithItsAdjoinedVertexAndIsSaved) {
     EXPECT_TRUE(crlf_only(e.lev));
     EXPECT_EQ(e.o, e.o0);
     EXPECT_EQ(e.inf, e.inf0);
+    // Only the LEV was written: the writer kept its version before; the O
+    // and the INF are the files they were.
+    EXPECT_EQ(e.kept, std::vector<std::string>{"HANGAR.LEV as it was"});
+    EXPECT_FALSE(e.o_replaced);
+    EXPECT_FALSE(e.inf_replaced);
     expect_clean(e);
 }
 
