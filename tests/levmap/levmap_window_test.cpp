@@ -173,5 +173,25 @@ TEST_F(EditorWindow, AVertexDraggedMovesByWholeGridSteps) {
     EXPECT_EQ(saved, expected);
 }
 
+TEST_F(EditorWindow, ClosingTheWindowWithUnsavedEditsKeepsThemUnderBackup) {
+    using namespace std::chrono_literals;
+    test::XServer& x = *this->x;
+    test::fs::create_directories(dir / "backup");
+    // Vertices mode; (0, 0) selected by the cursor and moved by "8 0".
+    x.keys(id, {"v", "g", "ctrl+y", "0", "space", "0", "Return", "space", "m", "8", "space", "0",
+                "Return"});
+    // Closed, the move unsaved, once the 13 keys are read: a screenshot at
+    // each key wait, the first and one after each key.
+    EXPECT_TRUE(test::poll_until([&] { return test::screenshots(dir / "shots").size() >= 14; }))
+        << seen();
+    test::run({test::program("xclose").string(), id}, {.env = {{"DISPLAY", x.display()}}});
+    EXPECT_EQ(test::wait_exit(child.pid, 20000ms), 0) << test::read_file(dir / "output.txt");
+    EXPECT_EQ(test::read_file(dir / "PAIR.LEV"), kLev);
+    std::string expected = kLev;
+    expected.replace(expected.find("  X: 0.00 Z: 0.00\n"), 18, "  X: 8.00 Z: 0.00\n");
+    EXPECT_EQ(test::read_file(dir / "backup" / "PAIR.LEV"), expected)
+        << test::read_file(dir / "output.txt");
+}
+
 }  // namespace
 }  // namespace levmap_test
