@@ -107,7 +107,8 @@ inline bool random_edit(level::Editor& e, std::mt19937& r) {
             return e.move_vertices({{s, v}}, d, (pick(9) - 4) * 1.0);
         case 2:
         case 3:
-            if (!valid) return e.split_wall(s, w, 0, 0);
+            // Without a wall of its own, an index the editor must refuse.
+            if (!valid || m.lev.sectors[s].walls.empty()) return e.split_wall(s, w, 0, 0);
             {
                 const auto& S = m.lev.sectors[s];
                 const auto& a = S.vertices[S.walls[w].left];
