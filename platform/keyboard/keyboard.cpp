@@ -33,6 +33,7 @@ struct State {
     WindowPump pump = nullptr;
     std::deque<Key> window_keys;
     int window_flags = 0;
+    int script_flags = 0;  // the modifier of the script key read last
     // Terminal input not yet decoded.
     unsigned char in[64];
     std::size_t in_len = 0;
@@ -136,6 +137,8 @@ Key read_key() {
         if (g.pump) g.pump(0);
         Key key;
         if (!script::take(key)) script_ended();
+        // Its modifier is held until the next key is read.
+        g.script_flags = key.shift & 0x0F;
         return key;
     }
     for (;;) {
@@ -185,6 +188,7 @@ int getch() {
 }
 
 int shift_flags() {
+    if (script::active()) return g.script_flags;
     return g.pump ? g.window_flags : 0;
 }
 

@@ -14,8 +14,10 @@
 // a hung-up terminal) never blocks: kbhit gives 1 and getch gives Esc (27)
 // every time, so every key wait returns at once and menus leave on Esc.
 //
-// Shift flags: the window's while it is open; otherwise 0 (a terminal does
-// not report held modifiers, and script keys carry their own).
+// Shift flags: with a key script, those of the script key read last
+// ({Shift+Space} holds Shift until the next key is read); else the
+// window's while it is open; otherwise 0 (a terminal does not report held
+// modifiers).
 #pragma once
 
 namespace keyboard {

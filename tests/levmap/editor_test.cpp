@@ -278,15 +278,27 @@ TEST(Editor, AnObjectAddedAndTurned) {
     expect_clean(e);
 }
 
-TEST(Editor, SpaceStartsTheSelectionAgain) {
+TEST(Editor, SpaceStartsTheSelectionAgainAndShiftSpaceAddsToIt) {
     // Two vertices selected one after the other: only the second moves (with
-    // the door's own). Shift+Space, which adds, is read with the window's
-    // shift state: see the window's test.
+    // the door's own).
     const Edited one = edit(go("64", "24") + "v {Space} " + go("64", "40") +
                             "{Space} m 0 {Space} 4 {Enter} {Ctrl+S} {Esc}");
     const auto changed = differing(one.lev0, one.lev);
     ASSERT_EQ(changed.size(), 2u);
     for (const auto& c : changed) EXPECT_EQ(c.substr(c.find(':')), ":  X: 64.00 Z: 44.00");
+    // Shift+Space, the same key 32 with the shift state held, adds the
+    // second: both move, each with the door's own.
+    const Edited both = edit(go("64", "24") + "v {Space} " + go("64", "40") +
+                             "{Shift+Space} m 0 {Space} 4 {Enter} {Ctrl+S} {Esc}");
+    const auto moved = differing(both.lev0, both.lev);
+    ASSERT_EQ(moved.size(), 4u) << both.lev;
+    int at_28 = 0, at_44 = 0;
+    for (const auto& c : moved) {
+        at_28 += c.substr(c.find(':')) == ":  X: 64.00 Z: 28.00";
+        at_44 += c.substr(c.find(':')) == ":  X: 64.00 Z: 44.00";
+    }
+    EXPECT_EQ(at_28, 2);
+    EXPECT_EQ(at_44, 2);
 }
 
 TEST(Editor, TheCheckersListGoesToTheFinding) {
