@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/backup.hpp"
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_exec.hpp"
 #include "platform/dos/dos.hpp"
@@ -340,6 +341,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static bool entered = (enter_sandbox(), true);
     (void)entered;
+    // The sandbox starts no process: what the backup drops goes at once.
+    static bool deleting_here = (dos::detail::set_backup_limits({.delete_here = true}), true);
+    (void)deleting_here;
     lay_out();
     if (::chdir("/play") != 0) return 0;
     dos::reset_drives();

@@ -513,6 +513,14 @@ void empty_directory(int fd, int depth) {
 // Starts the deletion of what was dropped, in a process that outlives this
 // one and holds none of its files.
 void delete_dropped(const std::string& root) {
+    if (g_limits.delete_here) {
+        const int top = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dropped = top < 0 ? -1 : open_dir_at(top, kDropped);
+        if (dropped >= 0 && ::flock(dropped, LOCK_EX | LOCK_NB) == 0) empty_directory(dropped, 0);
+        if (dropped >= 0) ::close(dropped);
+        if (top >= 0) ::close(top);
+        return;
+    }
     const pid_t child = ::fork();
     if (child < 0) return;  // left for the next pruning
     if (child == 0) {
