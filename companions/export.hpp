@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "companions/output.hpp"
 #include "model/model.hpp"
 #include "model/obj.hpp"
+#include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "texture/pal.hpp"
 #include "texture/png_out.hpp"
@@ -141,8 +141,7 @@ inline bool write_obj(const char* program, const std::string& obj, const model::
     const std::string mtl_file = mtl.substr(model::directory_of(mtl).size());
     const std::string o = model::obj_text(mesh, mtl_file), m = model::mtl_text(mesh);
     for (const auto& [name, text] : {std::pair{&mtl, &m}, std::pair{&obj, &o}}) {
-        if (!write_whole(*name, reinterpret_cast<const std::uint8_t*>(text->data()),
-                         text->size())) {
+        if (!dos::write_whole_file(*name, *text)) {
             std::fprintf(stderr, "%s: cannot write %s\n", program, dos::printable(*name).c_str());
             return false;
         }

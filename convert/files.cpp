@@ -36,17 +36,9 @@ bool read_input(const char* program, std::string_view name, std::vector<std::uin
     return true;
 }
 
-bool write_output(std::string_view name, std::span<const std::uint8_t> bytes) {
-    const int handle = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY, 0666);
-    if (handle < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const unsigned long piece = std::min<std::size_t>(bytes.size() - done, 1u << 20);
-        if (dos::write(handle, bytes.data() + done, piece) != static_cast<long>(piece))
-            return dos::discard(handle), false;
-        done += piece;
-    }
-    return dos::close(handle) == 0;
+int write_result(const char* program, std::string_view name, std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && dos::write_whole_file(name, bytes)) return 0;
+    return fail(program, EXIT_CANNOT_WRITE, "cannot write " + dos::printable(name));
 }
 
 bool read_palette(const char* program, std::string_view name, texture::Palette& pal) {

@@ -34,8 +34,10 @@ void warn(const char* program, const std::string& text);
 // line) when it is missing or cannot be read whole, or is larger.
 bool read_input(const char* program, std::string_view name, std::vector<std::uint8_t>& out,
                 long max = kMaxInput);
-// Writes the file whole through the writer (a failure leaves the old file).
-bool write_output(std::string_view name, std::span<const std::uint8_t> bytes);
+// Writes the file whole through the writer (a failure leaves the old file):
+// 0, or EXIT_CANNOT_WRITE after "cannot write NAME". Bytes that are empty
+// stand for an encoding that failed, and are not written either.
+int write_result(const char* program, std::string_view name, std::span<const std::uint8_t> bytes);
 // A PAL palette as the texture programs read it; false (after the error
 // line) when it cannot be read.
 bool read_palette(const char* program, std::string_view name, texture::Palette& pal);

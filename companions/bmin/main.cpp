@@ -102,10 +102,7 @@ int convert_one(const std::vector<std::string>& inputs, const texture::Palette& 
                                  "a cell of more than 65535 pixels, or more than 32767 cells, "
                                  "nothing written");
     }
-    if (!convert::write_output(out, bm))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, bm);
 }
 
 // The stem of a TEXOUT cell picture (NAME of NAME-01.png), or empty.

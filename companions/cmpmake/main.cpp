@@ -33,10 +33,7 @@ int make_one(const std::string& in, const std::string& templ, const colour::Weig
                                      " bytes long, not the 8320 of a colour map, nothing written");
         std::copy(t.begin() + convert::kCmpTables, t.end(), map.begin() + convert::kCmpTables);
     }
-    if (!convert::write_output(out, map))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, map);
 }
 
 int usage() {

@@ -33,10 +33,7 @@ int convert_one(const std::string& in, const texture::Palette& pal, const std::s
     }
     const std::vector<std::uint8_t> png = picture::encode_png(
         256, convert::kLightLevels, std::span(bytes).first(convert::kCmpTables), rgb);
-    if (png.empty() || !convert::write_output(out, png))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, png);
 }
 
 }  // namespace

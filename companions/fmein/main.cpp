@@ -47,10 +47,7 @@ int convert_one(const std::string& in, const texture::Palette& pal, const colour
         convert::warn(kProgram, dos::printable(in) + "'s " + convert::kInsertKeyword +
                                     " chunk is not \"X Y FLIP\": it is not used");
     const std::vector<std::uint8_t> fme = sprite::encode_fme(frame, picture.cell);
-    if (!convert::write_output(out, fme))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, fme);
 }
 
 int usage() {

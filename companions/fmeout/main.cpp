@@ -25,10 +25,7 @@ int convert_one(const std::string& in, const texture::Palette& pal, const std::s
         return convert::fail(kProgram, convert::EXIT_DAMAGED,
                              dos::printable(in) + " is not a frame: " + why + ", nothing written");
     const std::vector<std::uint8_t> png = convert::cell_png(fme.cell, fme.frame, pal);
-    if (png.empty() || !convert::write_output(out, png))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, png);
 }
 
 }  // namespace

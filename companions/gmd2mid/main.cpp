@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gmd2mid: %s: %s\n", dos::printable(in).c_str(), why.c_str());
         return 40;
     }
-    if (!companions::write_whole(out, midi)) {
+    if (!dos::write_whole_file(out, midi)) {
         std::fprintf(stderr, "gmd2mid: cannot write %s\n", dos::printable(out).c_str());
         return 30;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "companions/args.hpp"
+#include "companions/player.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"
@@ -36,7 +37,6 @@ constexpr long kMaxInputBytes = 16L << 20;
 constexpr double kMaxSeconds = 20 * 60;
 constexpr std::size_t kSoundFontSize = 128;
 constexpr int kPollMs = 50;
-constexpr int kBarWidth = 30;
 constexpr std::size_t kBlockFrames = 4096;
 constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
 // Kept queued ahead of the device while playing.
@@ -45,14 +45,6 @@ constexpr std::size_t kAheadBytes = music::kRate * kFrameBytes / 2;
 int usage() {
     std::fprintf(stderr, "Usage is gmdplay [--wav out.wav] music.gmd\n");
     return 10;
-}
-
-void progress(double done_s, double total_s) {
-    const int filled = total_s > 0 ? static_cast<int>(kBarWidth * done_s / total_s) : kBarWidth;
-    std::string bar(static_cast<std::size_t>(filled < kBarWidth ? filled : kBarWidth), '#');
-    bar.resize(kBarWidth, '.');
-    std::printf("\r[%s] %5.1f / %.1f s", bar.c_str(), done_s, total_s);
-    std::fflush(stdout);
 }
 
 // The SoundFont's host path, or "" after the message saying why there is none.
@@ -115,18 +107,11 @@ bool render_wav(music::Synth& synth, const std::string& name, double& seconds) {
 int play(music::Synth& synth, double total_s) {
     std::vector<std::int16_t> block(kBlockFrames * 2);
     const std::size_t first = synth.render(block.data(), kBlockFrames);
-    switch (speaker::play_pcm(music::kRate, 16, 2, reinterpret_cast<std::uint8_t*>(block.data()),
-                              first * kFrameBytes)) {
-        case speaker::PcmStart::playing:
-            break;
-        case speaker::PcmStart::silenced:
-            std::printf("BRELK_AUDIO=none: nothing played.\n");
-            return 0;
-        case speaker::PcmStart::failed:
-            std::fflush(stdout);
-            std::fprintf(stderr, "gmdplay: no sound device opens: nothing played.\n");
-            return 30;
-    }
+    if (const int code = companions::start_playing("gmdplay", music::kRate, 16, 2,
+                                                   reinterpret_cast<std::uint8_t*>(block.data()),
+                                                   first * kFrameBytes);
+        code >= 0)
+        return code;
     std::uint64_t queued = first * kFrameBytes;
     bool more = first > 0;
     const double bytes_per_s = static_cast<double>(music::kRate) * kFrameBytes;
@@ -143,14 +128,14 @@ int play(music::Synth& synth, double total_s) {
         const std::size_t left = speaker::pcm_left();
         if (!more && left == 0) break;
         const double at = (static_cast<double>(queued) - static_cast<double>(left)) / bytes_per_s;
-        progress(at < total_s ? at : total_s, total_s);
+        companions::show_progress(at < total_s ? at : total_s, total_s);
         if (keyboard::kbhit() && keyboard::getch() == 27) break;
         speaker::delay(kPollMs);
     }
     // The device's own buffer still holds the last moment of the tune.
     speaker::delay(kPollMs);
     speaker::stop_pcm();
-    progress(total_s, total_s);
+    companions::show_progress(total_s, total_s);
     std::printf("\n");
     return 0;
 }

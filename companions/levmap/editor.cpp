@@ -113,9 +113,7 @@ void MapEditor::keep_recovery() {
         if (!e.ed_.changed(kinds[i])) continue;
         const std::string name = dir + "\\" + base(*files[i].first);
         const std::string text = files[i].second(e.m_);
-        std::FILE* f = dos::fopen(name, "wb");
-        const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        if (f) ok ? (void)std::fclose(f) : (void)dos::discard(f);
+        const bool ok = dos::write_whole_file(name, text);
         std::fprintf(stderr,
                      ok ? "LEVMAP: the unsaved edits are kept in %s\n"
                         : "LEVMAP: the unsaved edits could not be kept in %s\n",
@@ -716,15 +714,7 @@ bool MapEditor::save() {
     for (const Out& o : outs) {
         if (!ed_.changed(o.file)) continue;
         const std::string text = o.text(m_);
-        std::FILE* f = dos::fopen(*o.name, "wb");
-        bool ok = f != nullptr;
-        if (f) {
-            ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            if (!ok)
-                dos::discard(f);
-            else
-                ok = std::fclose(f) == 0;
-        }
+        const bool ok = dos::write_whole_file(*o.name, text);
         (ok ? written : failed) += (ok ? written : failed).empty() ? *o.name : ", " + *o.name;
     }
     if (!failed.empty()) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "companions/args.hpp"
-#include "companions/output.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "sound/midi.hpp"
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
                      why.c_str());
         return 40;
     }
-    if (!companions::write_whole(argv[3], out)) {
+    if (!dos::write_whole_file(argv[3], out)) {
         std::fprintf(stderr, "mid2gmd: cannot write %s\n", dos::printable(argv[3]).c_str());
         return 30;
     }

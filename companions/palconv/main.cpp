@@ -112,10 +112,7 @@ int convert_one(const std::string& in, const std::string& out, PaletteKind to) {
             written = convert::write_palette_png(colours);
             break;
     }
-    if (written.empty() || !convert::write_output(out, written))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, written);
 }
 
 int usage() {

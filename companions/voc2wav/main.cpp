@@ -7,31 +7,13 @@
 #include <vector>
 
 #include "companions/args.hpp"
+#include "companions/output.hpp"
 #include "platform/dos/dos.hpp"
 #include "sound/voc.hpp"
 
 namespace {
 
 constexpr long kMaxInputBytes = 64L << 20;
-
-// The WAV name: the sound's name with its extension replaced, in the case
-// of the extension it had.
-std::string wav_name(const std::string& voc) {
-    std::string::size_type cut = voc.find_last_of("./\\");
-    std::string base = (cut != std::string::npos && voc[cut] == '.') ? voc.substr(0, cut) : voc;
-    bool lower = cut != std::string::npos && voc[cut] == '.' && cut + 1 < voc.size() &&
-                 voc[cut + 1] >= 'a' && voc[cut + 1] <= 'z';
-    return base + (lower ? ".wav" : ".WAV");
-}
-
-bool write_whole(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    // Through the one writer, so that a failure leaves no half-written WAV.
-    int h = dos::open(name, dos::WRONLY | dos::CREAT | dos::TRUNC | dos::BINARY);
-    if (h < 0) return false;
-    long put = dos::write(h, bytes.data(), bytes.size());
-    if (put != static_cast<long>(bytes.size())) return dos::discard(h), false;
-    return dos::close(h) == 0;
-}
 
 }  // namespace
 
@@ -51,8 +33,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "voc2wav: %s: %s\n", argv[1], err.c_str());
         return 40;
     }
-    std::string out = argc == 3 ? argv[2] : wav_name(argv[1]);
-    if (!write_whole(out, voc::to_wav(sound))) {
+    std::string out = argc == 3 ? argv[2] : companions::replace_extension(argv[1], ".WAV");
+    if (!dos::write_whole_file(out, voc::to_wav(sound))) {
         std::fprintf(stderr, "voc2wav: cannot write %s\n", out.c_str());
         return 30;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "companions/args.hpp"
+#include "companions/player.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/names.hpp"
 #include "platform/keyboard/keyboard.hpp"
@@ -22,15 +23,6 @@ namespace {
 
 constexpr long kMaxInputBytes = 64L << 20;
 constexpr int kPollMs = 100;
-constexpr int kBarWidth = 30;
-
-void progress(double done_s, double total_s) {
-    const int filled = total_s > 0 ? static_cast<int>(kBarWidth * done_s / total_s) : kBarWidth;
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kBarWidth, '.');
-    std::printf("\r[%s] %5.1f / %.1f s", bar.c_str(), done_s, total_s);
-    std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -58,29 +50,23 @@ int main(int argc, char** argv) {
     const double total_s = static_cast<double>(sound.data.size() / frame) / sound.sample_rate;
     std::printf("%s: %u Hz, %d-bit, %s, %.1f s\n", shown.c_str(), sound.sample_rate, sound.bits,
                 sound.channels == 1 ? "mono" : "stereo", total_s);
-    switch (speaker::play_pcm(static_cast<int>(sound.sample_rate), sound.bits, sound.channels,
-                              sound.data.data(), sound.data.size())) {
-        case speaker::PcmStart::playing:
-            break;
-        case speaker::PcmStart::silenced:
-            std::printf("BRELK_AUDIO=none: nothing played.\n");
-            return 0;
-        case speaker::PcmStart::failed:
-            std::fflush(stdout);
-            std::fprintf(stderr, "vocplay: no sound device opens: nothing played.\n");
-            return 30;
-    }
+    if (const int code =
+            companions::start_playing("vocplay", static_cast<int>(sound.sample_rate), sound.bits,
+                                      sound.channels, sound.data.data(), sound.data.size());
+        code >= 0)
+        return code;
     const double bytes_per_s = static_cast<double>(frame) * sound.sample_rate;
     for (std::size_t left; (left = speaker::pcm_left()) > 0;) {
-        progress((static_cast<double>(sound.data.size()) - static_cast<double>(left)) / bytes_per_s,
-                 total_s);
+        companions::show_progress(
+            (static_cast<double>(sound.data.size()) - static_cast<double>(left)) / bytes_per_s,
+            total_s);
         if (keyboard::kbhit() && keyboard::getch() == 27) break;
         speaker::delay(kPollMs);
     }
     // The device's own buffer still holds the last moment of the sound.
     speaker::delay(kPollMs);
     speaker::stop_pcm();
-    progress(total_s, total_s);
+    companions::show_progress(total_s, total_s);
     std::printf("\n");
     return 0;
 }

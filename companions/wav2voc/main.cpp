@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     file.clear();
     file.shrink_to_fit();
-    if (!companions::write_whole(out, voc::to_voc(sound.time_constant, sound.samples))) {
+    if (!dos::write_whole_file(out, voc::to_voc(sound.time_constant, sound.samples))) {
         std::fprintf(stderr, "wav2voc: cannot write %s\n", dos::printable(out).c_str());
         return 30;
     }

@@ -129,10 +129,7 @@ int convert_one(const std::string& in, const texture::Palette& pal, const colour
     if (wax.empty())
         return convert::fail(kProgram, convert::EXIT_DAMAGED,
                              dos::printable(in) + " makes a sprite larger than a WAX holds");
-    if (!convert::write_output(out, wax))
-        return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                             "cannot write " + dos::printable(out));
-    return 0;
+    return convert::write_result(kProgram, out, wax);
 }
 
 int usage() {

@@ -40,11 +40,6 @@ std::string cell_name(int index) {
     return name;
 }
 
-int write_failed(const std::string& name) {
-    return convert::fail(kProgram, convert::EXIT_CANNOT_WRITE,
-                         "cannot write " + dos::printable(name));
-}
-
 int convert_one(const std::string& in, const texture::Palette& pal, const std::string& dir) {
     sprite::Wax wax;
     sprite::WaxHeader header;
@@ -60,7 +55,7 @@ int convert_one(const std::string& in, const texture::Palette& pal, const std::s
         written[f.cell] = true;
         const std::string name = convert::join(dir, cell_name(f.cell));
         const auto png = convert::cell_png(wax.cells[f.cell], f, pal);
-        if (png.empty() || !convert::write_output(name, png)) return write_failed(name);
+        if (int code = convert::write_result(kProgram, name, png)) return code;
     }
     convert::SpriteText text;
     text.header = header;
@@ -89,10 +84,9 @@ int convert_one(const std::string& in, const texture::Palette& pal, const std::s
     }
     const std::string described = convert::write_sprite_text(text);
     const std::string name = convert::join(dir, "sprite.txt");
-    if (!convert::write_output(
-            name, {reinterpret_cast<const std::uint8_t*>(described.data()), described.size()}))
-        return write_failed(name);
-    return 0;
+    return convert::write_result(
+        kProgram, name,
+        {reinterpret_cast<const std::uint8_t*>(described.data()), described.size()});
 }
 
 int gif(const std::string& in, const texture::Palette& pal, const std::string& out, int action,
@@ -105,8 +99,7 @@ int gif(const std::string& in, const texture::Palette& pal, const std::string& o
     if (std::string why = waxout::view_gif(wax, action, view, pal, bytes); !why.empty())
         return convert::fail(kProgram, convert::EXIT_DAMAGED,
                              dos::printable(in) + ": " + why + ", nothing written");
-    if (!convert::write_output(out, bytes)) return write_failed(out);
-    return 0;
+    return convert::write_result(kProgram, out, bytes);
 }
 
 int usage() {

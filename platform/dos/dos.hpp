@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,6 +209,14 @@ long copy_range(int from, long long& at, int to, unsigned long size);
 // The whole of a regular file of at most max_bytes bytes, read into out. False
 // (out empty) when it cannot be opened, is larger or cannot be read whole.
 bool read_whole_file(std::string_view name, std::vector<std::uint8_t>& out, long max_bytes);
+// Creates or replaces a file with these bytes through the writer: the file
+// is replaced only when every byte went, else it stays as it was (or is not
+// made). False when it could not be written.
+bool write_whole_file(std::string_view name, std::span<const std::uint8_t> bytes);
+inline bool write_whole_file(std::string_view name, std::string_view text) {
+    return write_whole_file(
+        name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
 
 // 0 on success, -1 on failure, as the C library's remove and rename. remove
 // deletes files only; rename replaces an existing target in one step. The

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -180,6 +181,19 @@ bool read_whole_file(std::string_view name, std::vector<std::uint8_t>& out, long
     close(h);
     if (!ok) out.clear();
     return ok;
+}
+
+bool write_whole_file(std::string_view name, std::span<const std::uint8_t> bytes) {
+    const int h = open(name, WRONLY | CREAT | TRUNC | BINARY);
+    if (h < 0) return false;
+    // In pieces: one host write moves at most 2 GiB.
+    constexpr std::size_t kPiece = std::size_t{1} << 24;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min(bytes.size() - at, kPiece);
+        if (write(h, bytes.data() + at, n) != static_cast<long>(n)) return discard(h), false;
+        at += n;
+    }
+    return close(h) == 0;
 }
 
 // DOS removes files only; a directory or the null device stays.

@@ -40,31 +40,13 @@ Bytes columns(int w, int h, const Picture& p) {
     return b;
 }
 
-// Each column coded as runs: transparent pixels in runs of up to 127,
-// other pixels as literal groups of up to 128.
-Bytes coded_column(const Bytes& bottom_up) {
-    Bytes code;
-    for (std::size_t i = 0; i < bottom_up.size();) {
-        std::size_t j = i;
-        if (bottom_up[i] == 0) {
-            while (j < bottom_up.size() && bottom_up[j] == 0 && j - i < 127) ++j;
-            code.push_back(static_cast<std::uint8_t>(128 + (j - i)));
-        } else {
-            while (j < bottom_up.size() && bottom_up[j] != 0 && j - i < 128) ++j;
-            code.push_back(static_cast<std::uint8_t>(j - i));
-            code.insert(code.end(), bottom_up.begin() + i, bottom_up.begin() + j);
-        }
-        i = j;
-    }
-    return code;
-}
-
 Bytes cell(int w, int h, const Picture& p, bool coded) {
     const Bytes cols = columns(w, h, p);
     if (!coded) return test::plain_cell(w, h, cols);
     std::vector<Bytes> codes;
     for (int x = 0; x < w; ++x)
-        codes.push_back(coded_column(Bytes(cols.begin() + x * h, cols.begin() + (x + 1) * h)));
+        codes.push_back(
+            test::coded_column(Bytes(cols.begin() + x * h, cols.begin() + (x + 1) * h)));
     return test::coded_cell(w, h, codes);
 }
 

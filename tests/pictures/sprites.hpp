@@ -19,31 +19,13 @@ inline test::Bytes columns(int w, int h, const Figure& p) {
     return b;
 }
 
-// A column as groups: transparent runs of up to 127, literals of up to 128.
-inline test::Bytes coded_column(const test::Bytes& bottom_up) {
-    test::Bytes code;
-    for (std::size_t i = 0; i < bottom_up.size();) {
-        std::size_t j = i;
-        if (bottom_up[i] == 0) {
-            while (j < bottom_up.size() && bottom_up[j] == 0 && j - i < 127) ++j;
-            code.push_back(static_cast<std::uint8_t>(128 + (j - i)));
-        } else {
-            while (j < bottom_up.size() && bottom_up[j] != 0 && j - i < 128) ++j;
-            code.push_back(static_cast<std::uint8_t>(j - i));
-            code.insert(code.end(), bottom_up.begin() + i, bottom_up.begin() + j);
-        }
-        i = j;
-    }
-    return code;
-}
-
 inline test::Bytes cell(int w, int h, const Figure& p, bool coded) {
     const test::Bytes cols = columns(w, h, p);
     if (!coded) return test::plain_cell(w, h, cols);
     std::vector<test::Bytes> codes;
     for (int x = 0; x < w; ++x)
         codes.push_back(
-            coded_column(test::Bytes(cols.begin() + x * h, cols.begin() + (x + 1) * h)));
+            test::coded_column(test::Bytes(cols.begin() + x * h, cols.begin() + (x + 1) * h)));
     return test::coded_cell(w, h, codes);
 }
 

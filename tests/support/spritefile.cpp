@@ -29,6 +29,23 @@ Bytes plain_cell(int width, int height, const Bytes& columns) {
     return c;
 }
 
+Bytes coded_column(const Bytes& bottom_up) {
+    Bytes code;
+    for (std::size_t i = 0; i < bottom_up.size();) {
+        std::size_t j = i;
+        if (bottom_up[i] == 0) {
+            while (j < bottom_up.size() && bottom_up[j] == 0 && j - i < 127) ++j;
+            code.push_back(static_cast<std::uint8_t>(128 + (j - i)));
+        } else {
+            while (j < bottom_up.size() && bottom_up[j] != 0 && j - i < 128) ++j;
+            code.push_back(static_cast<std::uint8_t>(j - i));
+            code.insert(code.end(), bottom_up.begin() + i, bottom_up.begin() + j);
+        }
+        i = j;
+    }
+    return code;
+}
+
 Bytes coded_cell(int width, int height, const std::vector<Bytes>& codes) {
     Bytes c = cell_header(width, height, 1);
     long at = 24 + 4L * static_cast<long>(codes.size());

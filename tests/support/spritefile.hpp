@@ -17,6 +17,9 @@ long append(Bytes& f, const Bytes& s);
 // A cell header and its pixels, column by column from the left, each column
 // bottom pixel first.
 Bytes plain_cell(int width, int height, const Bytes& columns);
+// A column's code, the column bottom pixel first: transparent pixels (0) in
+// runs of up to 127, other pixels as literal groups of up to 128.
+Bytes coded_column(const Bytes& bottom_up);
 // A coded cell: the header, the column offsets, then each column's code.
 Bytes coded_cell(int width, int height, const std::vector<Bytes>& codes);
 // An FME: the frame header with the cell right after it (offset 32).
