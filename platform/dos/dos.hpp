@@ -183,6 +183,11 @@ class OutputDirectory {
     // for a directory of the name). Closed by close or discard, also after
     // the directory's object is gone.
     int create(std::string_view name);
+    // Looks `name` up there, nothing made. Linking a file in holds the
+    // directory's lock alone, and for less time once the kernel has the
+    // answer; lookups share the lock, so several threads looking names up
+    // before the files are created go on side by side.
+    void look_up(std::string_view name) const;
 
   private:
     struct State;

@@ -687,6 +687,16 @@ bool read_names(int dir, detail::FoldedNames& names) {
 
 }  // namespace
 
+void OutputDirectory::look_up(std::string_view name) const {
+    const State& s = *state_;
+    if (!s.dir || name.empty() || name.find_first_of(std::string_view("/\\\0", 3)) != name.npos)
+        return;
+    const std::string part(name);
+    struct stat st;
+    // The answer, present or absent, stays with the kernel's lookup cache.
+    (void)::fstatat(*s.dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
 int OutputDirectory::create(std::string_view name) {
     State& s = *state_;
     if (!s.dir) {
