@@ -2,7 +2,7 @@
 // command interpreter, as the full extraction runs it: the batch may start
 // nothing but pullfile on the archive, and its lines together must name
 // exactly the entries that can be extracted, in directory order, once each.
-// arclist's own main is linked in (as arclist_main); its standard output is
+// arclist's own main is linked in; its standard output is
 // caught in memory. The interpreter starts no program: a recording starter
 // takes each command, in a directory of this process holding a pullfile.
 //
@@ -28,14 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "companions/archive_tools.hpp"
 #include "dark/dark.hpp"
 #include "fuzz/fuzz_file.hpp"
 #include "platform/dos/command_builtins.hpp"
 #include "platform/dos/command_exec.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/system.hpp"
-
-int arclist_main(int argc, char** argv);
 
 namespace {
 
@@ -132,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::dup2(null, 2);
         std::string a0 = "arclist", a1 = archive, a2 = "/s";
         char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-        code = arclist_main(3, argv);
+        code = companions::arclist_main(3, argv);
         std::fflush(nullptr);
         ::dup2(saved_err, 2);
         ::close(saved_err);

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/command_builtins.hpp"
@@ -31,5 +32,22 @@ using ProgramStarter = int (*)(const std::vector<std::string>& argv,
                                const std::vector<std::string>& env, const Io& io,
                                std::string& error);
 void set_program_starter(ProgramStarter starter);
+
+// The suite's own programs that the interpreter runs inside this process
+// instead of starting them: a found program is run so when it is the file of
+// the given name beside this process's executable, or a file of the same
+// bytes (a copy of it). Its main gets the argument vector run_program would
+// pass, with standard input, output and error as redirected; while a window
+// is kept going it runs on a thread of its own. It must return
+// its exit code, read no keys and leave nothing behind, so that it can run
+// again; every other program is started as before.
+using InProcessMain = int (*)(int argc, char** argv);
+void run_in_process(std::string_view name, InProcessMain main);
+
+// The main registered for the program at host path `host`, or nullptr.
+InProcessMain in_process_main(const std::string& host);
+
+// Runs main as run_program would run the program: its exit code.
+int run_inside(InProcessMain main, const std::vector<std::string>& argv, const Io& io);
 
 }  // namespace dos::cmd

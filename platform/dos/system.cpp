@@ -182,6 +182,12 @@ int run_command(const Command& given, const Io& io, int depth) {
         }
     }
     if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
+    if (program->kind == cmd::ProgramKind::host)
+        if (cmd::InProcessMain main = cmd::in_process_main(program->host)) {
+            const int result = cmd::run_inside(main, argv, io);
+            if (result != 0) g_outcome.program_failed = true;
+            return result;
+        }
     int result =
         cmd::run_program(argv, env, io, error, dosbox_dir ? dosbox_dir->path() : std::string());
     if (!error.empty()) {

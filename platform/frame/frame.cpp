@@ -36,6 +36,10 @@ bool wait_readable(int fd, int wake_fd, int wait_ms) {
     return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
+bool waits_keep_window() {
+    return g_waits != nullptr;
+}
+
 pid_t wait_child(pid_t pid, int* status, int wake_fd) {
     if (g_waits) return g_waits->child(pid, status, wake_fd);
     // A signal that came after the caller last looked and before a blocking

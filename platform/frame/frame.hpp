@@ -31,6 +31,8 @@ struct Waits {
 // Set while a window's text screen is the terminal; nullptr ends that.
 void set_waits(const Waits* waits);
 
+// True while waits keep a window going (set_waits is in force).
+bool waits_keep_window();
 bool wait_readable(int fd, int wake_fd, int wait_ms);
 pid_t wait_child(pid_t pid, int* status, int wake_fd);
 // The terminal for a program about to start, or nullptr: the caller's own.

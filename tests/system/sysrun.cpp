@@ -3,7 +3,10 @@
 // sysrun...: runs each argument through dos::system, as BRELK runs its command
 //   lines, and reports each result on standard error as "[rc N]"; "--comspec"
 //   runs system(nullptr). Ends with the last result. Leading options set how
-//   DOS programs run: --dos-command=C, --dos-config=F, --dos-exit=N.
+//   DOS programs run: --dos-command=C, --dos-config=F, --dos-exit=N;
+//   --inside has a program named sysrun (this file or one of its bytes) run
+//   inside the interpreter: it prints "inside" and "arg A" for each argument
+//   and, with --exit=N, ends with N.
 // any other name (copies of this file put where a test needs a program):
 //   prints "exe PATH", "cwd PATH", "env NAME=VALUE" for SDL's driver
 //   variables when they are set, "cwdmode OCTAL" (the current directory's
@@ -21,9 +24,24 @@
 #include <iostream>
 #include <string>
 
+#include "platform/dos/command_exec.hpp"
 #include "platform/dos/system.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+int inside_main(int argc, char** argv) {
+    std::printf("inside\n");
+    int code = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::printf("arg %s\n", argv[i]);
+        if (std::strncmp(argv[i], "--exit=", 7) == 0) code = std::atoi(argv[i] + 7);
+    }
+    return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string name = fs::path(argv[0]).filename().string();
@@ -31,6 +49,10 @@ int main(int argc, char** argv) {
         int rc = 0;
         int i = 1;
         dos::DosEmulator emulator;
+        if (i < argc && std::strcmp(argv[i], "--inside") == 0) {
+            dos::cmd::run_in_process("sysrun", inside_main);
+            ++i;
+        }
         for (; i < argc && std::strncmp(argv[i], "--dos-", 6) == 0; ++i) {
             std::string option = argv[i];
             std::string value = option.substr(option.find('=') + 1);

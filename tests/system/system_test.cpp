@@ -2,6 +2,8 @@
 // pipes, drives and directories, batch files, the log and COMSPEC.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/system/sandbox.hpp"
 
 namespace {
@@ -143,6 +145,29 @@ TEST(Programs, ArgumentsResultAndStreams) {
     EXPECT_EQ(r.exit_code, 0);
     std::string out = read_file(box / "out.txt");
     EXPECT_NE(out.find("arg --cat\nline one\nline two\n"), std::string::npos) << out;
+}
+
+// The suite's own program runs inside the interpreter: the one beside the
+// interpreter's executable or a copy of the same bytes, never another file of
+// its name. Its streams are the command's, and the interpreter's come back.
+TEST(Programs, OurOwnProgramRunsInsideAnotherOfItsNameIsStarted) {
+    Sandbox box;
+    add_probe(box / "sysrun");
+    fs::create_directories(box / "sub");
+    write_file(box / "sub/File.txt", "x");
+    auto r = box.run({"--inside", "sysrun sub\\file.txt /r --exit=4 > out.txt", "echo after"});
+    EXPECT_EQ(read_file(box / "out.txt"), "inside\narg sub/File.txt\narg /r\narg --exit=4\n");
+    EXPECT_NE(r.err.find("[rc 4]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "after\n");
+
+    // One byte more: another program, started as itself (the interpreter).
+    {
+        std::ofstream more(box / "sysrun", std::ios::app | std::ios::binary);
+        more << '\n';
+    }
+    r = box.run({"--inside", "sysrun rem > out.txt"});
+    EXPECT_EQ(read_file(box / "out.txt"), "");
+    EXPECT_EQ(r.err, "[rc 0]\n[rc 0]\n");
 }
 
 TEST(Programs, ADosFormNameOfANewFileIsUpperCased) {
