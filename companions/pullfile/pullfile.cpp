@@ -191,11 +191,11 @@ std::string formatted(const char* format, auto... values) {
     return line;
 }
 
-// Writes the entry's data under its name, through a temporary put in its
+// Writes the entry's data under `output`, through a temporary put in its
 // place when whole; a failure is the job's complaint.
-void write_entry(int archive, Job& job, dos::OutputDirectory& outputs) {
+void write_entry(int archive, Job& job, const std::string& output, dos::OutputDirectory& outputs) {
     const std::string name = dark::entry_name(*job.entry);
-    int out = outputs.create(name);
+    int out = outputs.create(output);
     if (out < 0) {
         job.complain(Job::Kind::failed, formatted("pullfile: cannot create %s\n", name.c_str()));
         return;
@@ -328,9 +328,12 @@ class Writers {
             at = next_.fetch_add(1, std::memory_order_relaxed);
             if (at >= jobs_.size()) return false;
         } while (!first_of_output(jobs_[at]));
+        // Every name of the output is written under the first one's, which
+        // DOS keeps: the names made need not be remembered.
+        const std::string name = dark::entry_name(*jobs_[at].entry);
         for (int i = static_cast<int>(at); i >= 0;) {
             Job& job = jobs_[static_cast<std::size_t>(i)];
-            write_entry(archive_, job, outputs_);
+            write_entry(archive_, job, name, outputs_);
             i = job.next_same;
             job.done.store(true, std::memory_order_release);
         }
@@ -390,7 +393,7 @@ int companions::pullfile_main(int argc, char** argv) {
     }
     Messages messages(jobs);
     {
-        dos::OutputDirectory outputs;
+        dos::OutputDirectory outputs("", false);
         Writers(f, jobs, outputs).run(messages);
     }
     dos::close(f);

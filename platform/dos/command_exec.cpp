@@ -49,8 +49,8 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
 
 }  // namespace
 
-void add_host_arguments(std::span<const std::string> words, std::vector<std::string>& args) {
-    for (const std::string& w : words) {
+void to_host_arguments(std::span<std::string> words) {
+    for (std::string& w : words) {
         // Each word resolved once; only a new name is resolved again.
         detail::Resolved r = detail::resolve_full(w, false);
         std::string host;
@@ -58,7 +58,7 @@ void add_host_arguments(std::span<const std::string> words, std::vector<std::str
             host = std::move(r.host);
         else if (is_dos_form(w))
             host = resolve_new(w);  // a name to be created gets its DOS (upper case) name
-        args.push_back(host.empty() ? w : std::move(host));
+        if (!host.empty()) w = std::move(host);
     }
 }
 

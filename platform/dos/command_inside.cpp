@@ -45,6 +45,9 @@ const std::string& own_directory() {
     return dir;
 }
 
+// The words of a command whose program runs inside at most.
+constexpr std::size_t kMaxInsideWords = std::size_t{64} << 10;
+
 // Programs larger than this are compared by their identity alone.
 constexpr off_t kMaxComparedBytes = off_t{64} << 20;
 
@@ -122,27 +125,29 @@ void run_in_process(std::string_view name, InProcessMain main) {
     registered().push_back({std::string(name), main});
 }
 
-InProcessMain in_process_main(const std::string& host) {
+InProcessMain in_process_main(const std::string& host, const std::vector<std::string>& argv) {
     if (registered().empty() || own_directory().empty()) return nullptr;
+    std::size_t words = 0;
+    for (const std::string& a : argv) words += a.size() + 1;
+    if (words > kMaxInsideWords) return nullptr;
     const std::string name = std::filesystem::path(host).filename().string();
     for (const Registered& r : registered())
         if (r.name == name && is_our_program(host, own_directory() + "/" + r.name)) return r.main;
     return nullptr;
 }
 
-int run_inside(InProcessMain main, const std::vector<std::string>& argv, const Io& io) {
+int run_inside(InProcessMain main, std::vector<std::string>& argv, const Io& io) {
     // What the program writes is seen by the lookups of the commands after it.
     detail::programs_may_change();
-    std::vector<std::string> words = argv;
     std::vector<char*> args;
-    for (std::string& w : words) args.push_back(w.data());
+    for (std::string& w : argv) args.push_back(w.data());
     args.push_back(nullptr);
     int result = 126;
     {
         Streams streams(io);
         const int done = frame::waits_keep_window() ? ::eventfd(0, EFD_CLOEXEC) : -1;
         auto work = [&] {
-            result = main(static_cast<int>(words.size()), args.data());
+            result = main(static_cast<int>(argv.size()), args.data());
             std::fflush(stdout);
             const std::uint64_t one = 1;
             if (done >= 0) (void)::write(done, &one, sizeof one);

@@ -34,6 +34,21 @@ Parsed parse_line(std::string_view line) {
         return j;
     };
 
+    // At most the words from `from` to the next bar (redirections' files
+    // counted too).
+    auto words_from = [&](size_t from) {
+        size_t count = 0;
+        for (size_t j = from; j < line.size() && line[j] != '|';) {
+            if (is_blank(line[j]) || is_special(line[j])) {
+                ++j;
+                continue;
+            }
+            ++count;
+            j = run_end(j, false);
+        }
+        return count;
+    };
+
     // A word is one run of characters between blanks and special ones; the
     // tail is all after the first word but the redirections.
     size_t i = 0;
@@ -45,7 +60,9 @@ Parsed parse_line(std::string_view line) {
             Command& cur = result.parts.back();
             const bool first = cur.words.empty();
             if (!is_blank(c)) {
-                if (first) cur.words.reserve(8);  // most lines have a few words: one allocation
+                // Room for every word up to the next bar at once: a batch
+                // line of many names takes one allocation of its words.
+                if (first) cur.words.reserve(words_from(i));
                 cur.words.emplace_back(run);
             }
             if (!first) {

@@ -174,7 +174,12 @@ int discard(int handle);
 class OutputDirectory {
   public:
     // `dir`: a DOS- or host-form directory, "" the current one.
-    explicit OutputDirectory(std::string_view dir = "");
+    // `remember_made`: the names created are kept with those read, so that a
+    // later name differing from one in case alone replaces its file; a caller
+    // that never creates two names equal without regard to case but for
+    // their case (the same name again is replaced all the same) saves the
+    // memory.
+    explicit OutputDirectory(std::string_view dir = "", bool remember_made = true);
     ~OutputDirectory();
     OutputDirectory(const OutputDirectory&) = delete;
     OutputDirectory& operator=(const OutputDirectory&) = delete;

@@ -645,11 +645,14 @@ struct OutputDirectory::State {
     int open_error = 0;
     std::mutex lock;  // over read and names: create may be called by several threads
     bool read = false;
+    bool remember_made = true;
     detail::FoldedNames names;  // as read once, with the names created since
 };
 
-OutputDirectory::OutputDirectory(std::string_view dir) : state_(std::make_unique<State>()) {
+OutputDirectory::OutputDirectory(std::string_view dir, bool remember_made)
+    : state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.remember_made = remember_made;
     s.host = dir.empty() ? std::string() : resolve(dir);
     int fd = dir.empty() || !s.host.empty()
                  ? ::open(s.host.empty() ? "." : s.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -767,7 +770,7 @@ int OutputDirectory::create(std::string_view name) {
     p.replacing = there;
     p.target = detail::join_host(s.host, target);
     p.host = detail::join_host(s.absolute, target);
-    if (!there) {
+    if (!there && s.remember_made) {
         names_lock.lock();
         s.names.add(target);
         names_lock.unlock();

@@ -92,6 +92,7 @@ bool read_batch(const std::string& host, std::string& text) {
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxBatchBytes;
+    if (ok) text.reserve(static_cast<size_t>(st.st_size));  // one allocation for the whole
     char chunk[1 << 16];
     while (ok) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -141,14 +142,15 @@ std::optional<Command> split_glued_name(const Command& c) {
     return out;
 }
 
-int run_command(const Command& given, const Io& io, int depth) {
+int run_command(Command& given, const Io& io, int depth) {
     if (cmd::is_drive_change(given)) return cmd::drive_change(given, io);
     // A long batch line is not copied: only a glued name makes a new command.
     std::optional<Command> glued;
     cmd::Handler builtin = cmd::find_builtin(given.words[0]);
     if (!builtin && (glued = split_glued_name(given))) builtin = cmd::find_builtin(glued->words[0]);
-    const Command& c = glued ? *glued : given;
+    Command& c = glued ? *glued : given;
     if (builtin) return builtin(c, io);
+    const std::string name = c.words[0];  // the words may move into the arguments
 
     std::optional<cmd::Program> program;
     std::vector<std::string> argv, env;
@@ -161,29 +163,29 @@ int run_command(const Command& given, const Io& io, int depth) {
         detail::ListingScope scope;
         program = cmd::find_program(c.words[0]);
         if (!program) {
-            not_run(io, "Bad command or file name - " + c.words[0]);
+            not_run(io, "Bad command or file name - " + name);
             return 127;
         }
-        const std::span<const std::string> words(c.words.begin() + 1, c.words.end());
+        const std::span<std::string> words(c.words.begin() + 1, c.words.end());
         if (program->kind == cmd::ProgramKind::dos) {
             auto launch = cmd::dos_program_launch(
                 program->host, std::vector<std::string>(words.begin(), words.end()), error);
             if (!launch) {
-                not_run(io, "Cannot run " + c.words[0] + ": " + error);
+                not_run(io, "Cannot run " + name + ": " + error);
                 return 126;
             }
             argv = std::move(launch->argv);
             env = std::move(launch->env);
             dosbox_dir = std::move(launch->keep);
         } else if (program->kind == cmd::ProgramKind::host) {
-            argv.reserve(words.size() + 1);
-            argv.push_back(program->host);
-            cmd::add_host_arguments(words, argv);
+            argv = std::move(c.words);
+            argv[0] = program->host;
+            cmd::to_host_arguments(std::span<std::string>(argv).subspan(1));
         }
     }
     if (program->kind == cmd::ProgramKind::batch) return run_batch(program->host, io, depth);
     if (program->kind == cmd::ProgramKind::host)
-        if (cmd::InProcessMain main = cmd::in_process_main(program->host)) {
+        if (cmd::InProcessMain main = cmd::in_process_main(program->host, argv)) {
             const int result = cmd::run_inside(main, argv, io);
             if (result != 0) g_outcome.program_failed = true;
             return result;
@@ -191,7 +193,7 @@ int run_command(const Command& given, const Io& io, int depth) {
     int result =
         cmd::run_program(argv, env, io, error, dosbox_dir ? dosbox_dir->path() : std::string());
     if (!error.empty()) {
-        not_run(io, "Cannot run " + c.words[0] + ": " + error);
+        not_run(io, "Cannot run " + name + ": " + error);
     } else if (result != 0) {
         g_outcome.program_failed = true;
     }
@@ -223,7 +225,7 @@ int run_line(std::string_view line, const Io& io, int depth) {
     int result = 0;
     int feed = -1;  // the left side's output, read by the right side
     for (size_t k = 0; k < parsed.parts.size(); ++k) {
-        const Command& part = parsed.parts[k];
+        Command& part = parsed.parts[k];
         Io pio = io;
         if (feed >= 0) pio.in = feed;
         int next = -1;
