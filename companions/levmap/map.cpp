@@ -65,11 +65,31 @@ double area_cy() {
     return (map_top() + map_bottom()) / 2.0;
 }
 
-void segment(double x1, double y1, double x2, double y2, int colour) {
-    if (!clip(x1, y1, x2, y2, 0, map_top(), bgi::getmaxx(), map_bottom())) return;
+// std::lround of a value on the screen (clipped to it), without the call.
+int round_half_away(double v) {
+    const long t = static_cast<long>(v);
+    const double rest = v - static_cast<double>(t);  // exact
+    return static_cast<int>(rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t);
+}
+
+// The map area, looked up once a drawing.
+struct Area {
+    double right = bgi::getmaxx(), top = map_top(), bottom = map_bottom();
+};
+
+void segment(const Area& a, double x1, double y1, double x2, double y2, int colour) {
+    if (x1 >= 0 && x1 <= a.right && x2 >= 0 && x2 <= a.right && y1 >= a.top && y1 <= a.bottom &&
+        y2 >= a.top && y2 <= a.bottom) {
+        // Wholly inside: clip() would keep t0 = 0 and t1 = 1; the same
+        // ends, without its divisions.
+        const double dx = x2 - x1, dy = y2 - y1;
+        x2 = x1 + 1 * dx, y2 = y1 + 1 * dy;
+        x1 = x1 + 0 * dx, y1 = y1 + 0 * dy;
+    } else if (!clip(x1, y1, x2, y2, 0, a.top, a.right, a.bottom)) {
+        return;
+    }
     bgi::setcolor(colour);
-    bgi::line(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)),
-              static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2)));
+    bgi::line(round_half_away(x1), round_half_away(y1), round_half_away(x2), round_half_away(y2));
 }
 
 // The better of two sectors for an object: the floor nearer its altitude,
@@ -563,13 +583,14 @@ void Map::draw_sector_fill(int sector) const {
 }
 
 void Map::draw_objects() const {
+    const Area area;
     for (std::size_t o = 0; o < objects_.objects.size(); ++o) {
         const auto& ob = objects_.objects[o];
         if (placed_ && (object_sectors_[o] < 0 || object_layers_[o] != layer_)) continue;
         const double x = screen_x(ob.x), y = screen_y(ob.z);
         const int colour = colour_of(ob.class_name);
-        segment(x - 3, y, x + 3, y, colour);
-        segment(x, y - 3, x, y + 3, colour);
+        segment(area, x - 3, y, x + 3, y, colour);
+        segment(area, x, y - 3, x, y + 3, colour);
     }
 }
 
@@ -603,14 +624,17 @@ void Map::draw_text() const {
 void Map::draw() const {
     bgi::cleardevice();
     if (selected_ >= 0) draw_sector_fill(selected_);
-    for (std::size_t i = 0; i < lev_.sectors.size(); ++i) {
-        if (!on_layer(static_cast<int>(i))) continue;
-        const auto& s = lev_.sectors[i];
+    const Area area;
+    // screen_x and screen_y, the area's centre looked up once.
+    const double cx = area_cx(), cy = area_cy();
+    auto sx = [&](double x) { return cx + (x - centre_x_) * scale_; };
+    auto sy = [&](double z) { return cy - (z - centre_z_) * scale_; };
+    for (const auto& s : lev_.sectors) {
+        if (s.layer != layer_) continue;
         for (const auto& w : s.walls) {
             const auto& a = s.vertices[w.left];
             const auto& b = s.vertices[w.right];
-            segment(screen_x(a.x), screen_y(a.z), screen_x(b.x), screen_y(b.z),
-                    w.adjoin >= 0 ? kAdjoined : kSolid);
+            segment(area, sx(a.x), sy(a.z), sx(b.x), sy(b.z), w.adjoin >= 0 ? kAdjoined : kSolid);
         }
     }
     draw_objects();
