@@ -306,7 +306,10 @@ void read_lev_lines(Model& m, Bytes file, const std::string& name) {
     std::vector<std::size_t> cuts;
     if (first < file.size()) cuts.push_back(first);
     for (std::size_t k = 1; k < runs && !cuts.empty(); ++k) {
-        const std::size_t from = std::max(first + rest / runs * k, cuts.back() + 1);
+        // The first run, read by this thread, half again as long: the other
+        // threads' allocations grow heaps of their own, a page at a time.
+        const std::size_t from =
+            std::max(first + rest / (2 * runs + 1) * (2 * k + 1), cuts.back() + 1);
         if (from >= file.size()) break;
         const void* nl = std::memchr(bytes + from, '\n', file.size() - from);
         if (!nl) break;
