@@ -1108,7 +1108,9 @@ std::vector<Row> bench_objects(const Options& o, const fs::path& tmp) {
 
 // The map editor on a level of 5,000 sectors and 50,000 walls (8 MiB with
 // its comments), in-process; beside each, what it can be judged against: a
-// plain read of the file, a plain copy of the model.
+// plain read of the file, a plain copy of the model. And its open of a
+// level of 75 x 75 rooms and 2,000 objects, from the files to the first map,
+// beside a plain read of the three files.
 std::vector<Row> bench_level(const Options& o, const fs::path& tmp) {
     auto [json, peak] = run_benchmarks(o, tmp, "bench_level");
     auto beside = [&](Row r, const std::string& theirs) {
@@ -1117,7 +1119,11 @@ std::vector<Row> bench_level(const Options& o, const fs::path& tmp) {
     };
     const std::string read = ms(json_median(json, "BM_LevelFileRead")) + " (file read)";
     const std::string copy = ms(json_median(json, "BM_LevelCopy")) + " (model copy)";
+    const std::string open_read = ms(json_median(json, "BM_LevmapOpenRead")) + " (files read)";
     return {
+        beside(time_row("levmap open, 5.3 MB level of 5,625 sectors and 2,000 objects",
+                        json_median(json, "BM_LevmapOpen"), 15, peak),
+               open_read),
         beside(time_row("level open, 8 MiB LEV into the model", json_median(json, "BM_LevelOpen"),
                         300, peak),
                read),

@@ -18,18 +18,34 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "level/level.hpp"
 
 namespace level {
 
-// One line as read: its text without the line end, the line end ("\n",
-// "\r\n", or "" for a last line without one), and its number in the file as
-// read (1 for the first; 0 for a line the model made).
+// A line's end: "\n", "\r\n", or "" for a last line without one (anything
+// else given is taken as ""), kept in a byte.
+class LineEnd {
+  public:
+    LineEnd() = default;
+    LineEnd(std::string_view e) : code_(e == "\r\n" ? 2 : e == "\n" ? 1 : 0) {}
+    LineEnd(const std::string& e) : LineEnd(std::string_view(e)) {}
+    LineEnd(const char* e) : LineEnd(std::string_view(e)) {}
+    operator std::string_view() const { return code_ == 2 ? "\r\n" : code_ == 1 ? "\n" : ""; }
+    bool empty() const { return code_ == 0; }
+    bool operator==(const LineEnd&) const = default;
+
+  private:
+    std::uint8_t code_ = 0;
+};
+
+// One line as read: its text without the line end, the line end, and its
+// number in the file as read (1 for the first; 0 for a line the model made).
 struct Line {
     std::string text;
-    std::string eol;
+    LineEnd eol;
     long no = 0;
     bool operator==(const Line& o) const { return text == o.text && eol == o.eol; }
 };
@@ -136,6 +152,8 @@ struct Span {
     std::size_t at = 0, size = 0;
 };
 std::vector<Span> spans(const std::string& text);
+// The same into `out`, which keeps its room from line to line.
+void spans(const std::string& text, std::vector<Span>& out);
 std::string word_at(const std::string& text, const Span& s);
 // The index of the first word equal to key (without regard to case) at or
 // after `from`, or -1.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "level/model.hpp"
 #include "level/words.hpp"
@@ -15,8 +16,8 @@ bool separator(char c) {
 }
 }  // namespace
 
-std::vector<Span> spans(const std::string& text) {
-    std::vector<Span> out;
+void spans(const std::string& text, std::vector<Span>& out) {
+    out.clear();
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -29,6 +30,11 @@ std::vector<Span> spans(const std::string& text) {
         while (i < n && !separator(text[i]) && text[i] != '#') ++i;
         out.push_back({start, i - start});
     }
+}
+
+std::vector<Span> spans(const std::string& text) {
+    std::vector<Span> out;
+    spans(text, out);
     return out;
 }
 
@@ -100,63 +106,91 @@ std::vector<std::string> words_of(const std::string& text) {
 
 namespace {
 
-// The word after the first `key` on the line, found in place (walls and
-// vertices are read again at every edit and undo of them).
-bool after_key(const std::string& text, const std::vector<Span>& w, const char* key,
-               std::string& out) {
-    const long k = find_key(text, w, key);
-    if (k < 0 || static_cast<std::size_t>(k) + 1 >= w.size()) return false;
-    out.assign(text, w[k + 1].at, w[k + 1].size);
-    return true;
+// The words of the line being read, their room kept from line to line.
+std::vector<Span>& scratch() {
+    thread_local std::vector<Span> w;
+    return w;
 }
 
-bool int_after(const std::string& text, const std::vector<Span>& w, const char* key, int& value) {
-    std::string word;
-    return after_key(text, w, key, word) && words::to_int(word, value);
-}
-
-bool double_after(const std::string& text, const std::vector<Span>& w, const char* key,
-                  double& value) {
-    std::string word;
-    return after_key(text, w, key, word) && words::to_double(word, value);
+// For each key, the word after its first word equal to it (without regard
+// to case), found in one pass over the line's words; `found` false when the
+// key is missing or its first one is the last word, as find_key and the
+// word after it give.
+template <std::size_t N>
+void fields(const std::string& text, const char* const (&keys)[N], std::string_view (&value)[N],
+            bool (&found)[N]) {
+    std::size_t length[N];
+    bool seen[N];
+    for (std::size_t k = 0; k < N; ++k)
+        length[k] = std::strlen(keys[k]), seen[k] = false, found[k] = false;
+    std::size_t want = N;  // the key whose value is the next word
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (text[i] == '#') break;
+        if (separator(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < n && !separator(text[i]) && text[i] != '#') ++i;
+        const std::string_view word(text.data() + start, i - start);
+        if (want < N) value[want] = word, found[want] = true, want = N;
+        for (std::size_t k = 0; k < N; ++k)
+            if (!seen[k] && word.size() == length[k] && words::is(word, keys[k])) {
+                seen[k] = true, want = k;
+                break;
+            }
+    }
 }
 
 }  // namespace
 
 bool parse_vertex(const std::string& text, Vertex& v) {
-    const auto w = spans(text);
-    return double_after(text, w, "X:", v.x) && double_after(text, w, "Z:", v.z);
+    static constexpr const char* kKeys[] = {"X:", "Z:"};
+    std::string_view value[2];
+    bool found[2];
+    fields(text, kKeys, value, found);
+    return found[0] && words::to_double(value[0], v.x) && found[1] &&
+           words::to_double(value[1], v.z);
 }
 
 bool parse_wall(const std::string& text, Wall& w, int& walk) {
-    const auto s = spans(text);
-    if (!int_after(text, s, "LEFT:", w.left) || !int_after(text, s, "RIGHT:", w.right))
-        return false;
-    if (!int_after(text, s, "ADJOIN:", w.adjoin)) w.adjoin = -1;
-    if (!int_after(text, s, "MIRROR:", w.mirror)) w.mirror = -1;
-    if (!int_after(text, s, "WALK:", walk)) walk = -1;
+    static constexpr const char* kKeys[] = {"LEFT:", "RIGHT:", "ADJOIN:", "MIRROR:", "WALK:"};
+    std::string_view value[5];
+    bool found[5];
+    fields(text, kKeys, value, found);
+    auto number = [&](int k, int& out) { return found[k] && words::to_int(value[k], out); };
+    if (!number(0, w.left) || !number(1, w.right)) return false;
+    if (!number(2, w.adjoin)) w.adjoin = -1;
+    if (!number(3, w.mirror)) w.mirror = -1;
+    if (!number(4, walk)) walk = -1;
     return true;
 }
 
 bool parse_props(const std::vector<Line>& props, Sector& s) {
     using words::is;
     bool ok = true;
+    auto& w = scratch();
     for (const Line& line : props) {
-        const auto l = words_of(line.text);
-        if (l.empty()) continue;
-        const std::string& k = l[0];
+        spans(line.text, w);
+        if (w.empty()) continue;
+        auto word = [&](std::size_t i) {
+            return std::string_view(line.text).substr(w[i].at, w[i].size);
+        };
+        const std::string_view k = word(0);
         if (is(k, "NAME")) {
-            s.name = l.size() > 1 ? l[1] : "";
+            s.name = w.size() > 1 ? std::string(word(1)) : "";
         } else if (is(k, "AMBIENT")) {
-            ok = ok && l.size() > 1 && words::to_int(l[1], s.ambient);
+            ok = ok && w.size() > 1 && words::to_int(word(1), s.ambient);
         } else if (is(k, "LAYER")) {
-            ok = ok && l.size() > 1 && words::to_int(l[1], s.layer);
-        } else if ((is(k, "FLOOR") || is(k, "CEILING")) && l.size() >= 3) {
+            ok = ok && w.size() > 1 && words::to_int(word(1), s.layer);
+        } else if ((is(k, "FLOOR") || is(k, "CEILING")) && w.size() >= 3) {
             const bool floor = is(k, "FLOOR");
-            if (is(l[1], "TEXTURE"))
-                ok = ok && words::to_int(l[2], floor ? s.floor_texture : s.ceiling_texture);
-            else if (is(l[1], "ALTITUDE"))
-                ok = ok && words::to_double(l[2], floor ? s.floor_altitude : s.ceiling_altitude);
+            if (is(word(1), "TEXTURE"))
+                ok = ok && words::to_int(word(2), floor ? s.floor_texture : s.ceiling_texture);
+            else if (is(word(1), "ALTITUDE"))
+                ok = ok && words::to_double(word(2), floor ? s.floor_altitude : s.ceiling_altitude);
         }
     }
     return ok;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -16,10 +17,6 @@
 
 namespace levmap {
 namespace {
-
-// Above this many object-by-wall tests the objects of all layers are drawn,
-// rather than spend the time to sort them into layers.
-constexpr double kPlacementWork = 2e8;
 
 int colour_of(const std::string& c) {
     auto is = [&](const char* k) { return dos::iequal(c, k); };
@@ -68,14 +65,259 @@ double area_cy() {
     return (map_top() + map_bottom()) / 2.0;
 }
 
-void segment(double x1, double y1, double x2, double y2, int colour) {
-    if (!clip(x1, y1, x2, y2, 0, map_top(), bgi::getmaxx(), map_bottom())) return;
-    bgi::setcolor(colour);
-    bgi::line(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)),
-              static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2)));
+// std::lround of a value on the screen (clipped to it), without the call.
+int round_half_away(double v) {
+    const long t = static_cast<long>(v);
+    const double rest = v - static_cast<double>(t);  // exact
+    return static_cast<int>(rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t);
 }
 
+// The map area, looked up once a drawing.
+struct Area {
+    double right = bgi::getmaxx(), top = map_top(), bottom = map_bottom();
+};
+
+void segment(const Area& a, double x1, double y1, double x2, double y2, int colour) {
+    if (x1 >= 0 && x1 <= a.right && x2 >= 0 && x2 <= a.right && y1 >= a.top && y1 <= a.bottom &&
+        y2 >= a.top && y2 <= a.bottom) {
+        // Wholly inside: clip() would keep t0 = 0 and t1 = 1; the same
+        // ends, without its divisions.
+        const double dx = x2 - x1, dy = y2 - y1;
+        x2 = x1 + 1 * dx, y2 = y1 + 1 * dy;
+        x1 = x1 + 0 * dx, y1 = y1 + 0 * dy;
+    } else if (!clip(x1, y1, x2, y2, 0, a.top, a.right, a.bottom)) {
+        return;
+    }
+    bgi::setcolor(colour);
+    bgi::line(round_half_away(x1), round_half_away(y1), round_half_away(x2), round_half_away(y2));
+}
+
+// The better of two sectors for an object: the floor nearer its altitude,
+// then the lower index. `best` < 0: none yet.
+bool better(double off, int s, double best_off, int best) {
+    return off < best_off || (best >= 0 && off == best_off && s < best);
+}
+
+// A sector's bounds: where inside() can hold. A wall is crossed only at z
+// in [lo, hi) of its ends, so z lies in [lo_z, hi_z). A crossing lies at
+// a.x + r, where r has the sign of b.x - a.x and, the arithmetic being
+// monotonic, a size of at most that of the crossing at the wall's far end
+// as computed: so x < hi_x. Left of every crossing the count is that of
+// all walls crossing the line, which is even when every vertex ends an even
+// number of walls (the walls close into loops): such a sector holds nothing
+// left of lo_x. Others (`open`) may hold points anywhere left of hi_x.
+struct Bounds {
+    enum Kind { kNone, kBox, kAnywhere } kind = kNone;  // kNone: holds nothing
+    double lo_x = 0, hi_x = 0, lo_z = 0, hi_z = 0;
+    bool open = false;
+};
+
+Bounds bounds_of(const level::Sector& s, std::vector<int>& ends) {
+    Bounds b;
+    const double inf = std::numeric_limits<double>::infinity();
+    b.lo_x = b.lo_z = inf, b.hi_x = b.hi_z = -inf;
+    const long n = static_cast<long>(s.vertices.size());
+    ends.assign(s.vertices.size(), 0);
+    bool finite = true;
+    for (const auto& w : s.walls) {
+        if (w.left < 0 || w.right < 0 || w.left >= n || w.right >= n) {
+            b.kind = Bounds::kAnywhere;
+            return b;
+        }
+        ++ends[w.left], ++ends[w.right];
+        const level::Vertex& p = s.vertices[w.left];
+        const level::Vertex& q = s.vertices[w.right];
+        if (!(p.z < q.z || q.z < p.z)) continue;  // crosses no line
+        const double dz = q.z - p.z, dx = q.x - p.x;
+        const double far = std::fabs(dz) * std::fabs(dx) / std::fabs(dz);
+        const double lo = dx < 0 ? p.x - far : p.x, hi = dx < 0 ? p.x : p.x + far;
+        finite = finite && std::isfinite(lo) && std::isfinite(hi) && std::isfinite(p.z) &&
+                 std::isfinite(q.z);
+        b.lo_x = std::min(b.lo_x, lo), b.hi_x = std::max(b.hi_x, hi);
+        b.lo_z = std::min({b.lo_z, p.z, q.z}), b.hi_z = std::max({b.hi_z, p.z, q.z});
+    }
+    for (int e : ends) b.open = b.open || e % 2 != 0;
+    if (!finite)
+        b.kind = Bounds::kAnywhere;
+    else if (b.lo_z <= b.hi_z)
+        b.kind = Bounds::kBox;
+    return b;
+}
+
+bool holds(const Bounds& b, double x, double z) {
+    return z >= b.lo_z && z < b.hi_z && x <= b.hi_x && (b.open || x >= b.lo_x);
+}
+
+// A uniform grid of cells over the sectors' bounds, each cell listing the
+// sectors whose bounds meet it.
+class Grid {
+  public:
+    Grid(double lo_x, double hi_x, double lo_z, double hi_z, std::size_t sectors)
+        : lo_x_(lo_x), lo_z_(lo_z) {
+        // About as many cells as sectors, square in the world.
+        const double w = std::max(hi_x - lo_x, 1e-300), h = std::max(hi_z - lo_z, 1e-300);
+        const double n = static_cast<double>(std::max<std::size_t>(sectors, 1));
+        columns_ = static_cast<int>(std::clamp(std::round(std::sqrt(n * w / h)), 1.0, n));
+        rows_ = static_cast<int>(std::clamp(std::round(n / columns_), 1.0, n));
+        cell_w_ = w / columns_, cell_h_ = h / rows_;
+    }
+    // The cell's column of x and row of z, clamped to the grid; both are
+    // monotonic, so the cells of a point within bounds lie within the cells
+    // of the bounds.
+    int column(double x) const { return index(x, lo_x_, cell_w_, columns_); }
+    int row(double z) const { return index(z, lo_z_, cell_h_, rows_); }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    std::size_t cell(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
+    std::size_t cells() const { return cell(0, rows_); }
+
+  private:
+    static int index(double v, double lo, double size, int n) {
+        const double t = (v - lo) / size;
+        if (!(t >= 1)) return 0;  // also not a number
+        if (t >= n - 1) return n - 1;
+        return static_cast<int>(t);
+    }
+    double lo_x_, lo_z_, cell_w_ = 1, cell_h_ = 1;
+    int columns_ = 1, rows_ = 1;
+};
+
 }  // namespace
+
+bool inside(const level::Sector& s, double x, double z) {
+    bool in = false;
+    for (const auto& w : s.walls) {
+        const auto& a = s.vertices[w.left];
+        const auto& b = s.vertices[w.right];
+        if ((a.z > z) != (b.z > z)) {
+            const double cross = a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
+            if (x < cross) in = !in;
+        }
+    }
+    return in;
+}
+
+bool place_objects_brute(const level::Lev& lev, const level::Objects& objects,
+                         std::vector<int>& sector_of, double budget) {
+    double work = 0;
+    for (const auto& s : lev.sectors) work += static_cast<double>(s.walls.size());
+    work *= static_cast<double>(objects.objects.size());
+    sector_of.clear();
+    if (work > budget) return false;
+    sector_of.assign(objects.objects.size(), -1);
+    for (std::size_t o = 0; o < objects.objects.size(); ++o) {
+        const auto& ob = objects.objects[o];
+        double best = std::numeric_limits<double>::max();
+        for (std::size_t s = 0; s < lev.sectors.size(); ++s) {
+            const double off = std::fabs(lev.sectors[s].floor_altitude - ob.y);
+            if (off < best && inside(lev.sectors[s], ob.x, ob.z)) {
+                best = off;
+                sector_of[o] = static_cast<int>(s);
+            }
+        }
+    }
+    return true;
+}
+
+bool place_objects(const level::Lev& lev, const level::Objects& objects,
+                   std::vector<int>& sector_of, double budget) {
+    const std::size_t n = lev.sectors.size();
+    sector_of.clear();
+    // Each sector's bounds; those without finite ones are tested everywhere.
+    std::vector<Bounds> bounds(n);
+    std::vector<int> ends, anywhere;
+    double anywhere_walls = 0;
+    double lo_x = std::numeric_limits<double>::infinity(), hi_x = -lo_x, lo_z = lo_x, hi_z = -lo_x;
+    for (std::size_t i = 0; i < n; ++i) {
+        bounds[i] = bounds_of(lev.sectors[i], ends);
+        const Bounds& b = bounds[i];
+        if (b.kind == Bounds::kAnywhere) {
+            anywhere.push_back(static_cast<int>(i));
+            anywhere_walls += static_cast<double>(lev.sectors[i].walls.size());
+        }
+        if (b.kind != Bounds::kBox) continue;
+        lo_x = std::min(lo_x, b.lo_x), hi_x = std::max(hi_x, b.hi_x);
+        lo_z = std::min(lo_z, b.lo_z), hi_z = std::max(hi_z, b.hi_z);
+    }
+    if (!(lo_x <= hi_x)) lo_x = hi_x = lo_z = hi_z = 0;  // no finite bounds
+    const Grid grid(lo_x, hi_x, lo_z, hi_z, n);
+    // The cells each sector's bounds meet, counted before they are listed:
+    // bounds that each cover much of the grid would make the lists
+    // quadratic; then every sector is tested for every object, as far as
+    // the budget allows.
+    auto span = [&](const Bounds& b, int& c0, int& c1, int& r0, int& r1) {
+        c0 = b.open ? 0 : grid.column(b.lo_x), c1 = grid.column(b.hi_x);
+        r0 = grid.row(b.lo_z), r1 = grid.row(b.hi_z);
+    };
+    double entries = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bounds[i].kind != Bounds::kBox) continue;
+        int c0, c1, r0, r1;
+        span(bounds[i], c0, c1, r0, r1);
+        entries += static_cast<double>(c1 - c0 + 1) * static_cast<double>(r1 - r0 + 1);
+    }
+    const double kMaxEntries = 16.0 * static_cast<double>(n + grid.cells()) + 65536;
+    if (entries > kMaxEntries) return place_objects_brute(lev, objects, sector_of, budget);
+    // The lists, cell by cell in one array, in the order of the sectors.
+    std::vector<std::uint32_t> first(grid.cells() + 1, 0), list;
+    std::vector<double> cell_walls(grid.cells(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bounds[i].kind != Bounds::kBox) continue;
+            int c0, c1, r0, r1;
+            span(bounds[i], c0, c1, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const std::size_t k = grid.cell(c, r);
+                    if (pass == 0) {
+                        ++first[k + 1];
+                        cell_walls[k] += static_cast<double>(lev.sectors[i].walls.size());
+                    } else {
+                        list[first[k]++] = static_cast<std::uint32_t>(i);
+                    }
+                }
+        }
+        if (pass == 0) {
+            for (std::size_t k = 0; k < grid.cells(); ++k) first[k + 1] += first[k];
+            list.assign(first[grid.cells()], 0);
+        } else {
+            // Each cell's start has moved on to the next cell's: back by one.
+            for (std::size_t k = grid.cells(); k > 0; --k) first[k] = first[k - 1];
+            first[0] = 0;
+        }
+    }
+    // The wall steps the objects' cells may take, against the budget.
+    const std::size_t count = objects.objects.size();
+    std::vector<std::size_t> cell_of(count);
+    double work = anywhere_walls * static_cast<double>(count);
+    for (std::size_t o = 0; o < count; ++o) {
+        const auto& ob = objects.objects[o];
+        cell_of[o] = grid.cell(grid.column(ob.x), grid.row(ob.z));
+        work += cell_walls[cell_of[o]];
+    }
+    if (work > budget) return false;
+    sector_of.assign(count, -1);
+    for (std::size_t o = 0; o < count; ++o) {
+        const auto& ob = objects.objects[o];
+        double best_off = std::numeric_limits<double>::max();
+        int best = -1;
+        auto test = [&](int s) {
+            const double off = std::fabs(lev.sectors[s].floor_altitude - ob.y);
+            if (better(off, s, best_off, best) && inside(lev.sectors[s], ob.x, ob.z))
+                best_off = off, best = s;
+        };
+        for (std::uint32_t k = first[cell_of[o]]; k < first[cell_of[o] + 1]; ++k) {
+            const int s = static_cast<int>(list[k]);
+            if (holds(bounds[s], ob.x, ob.z)) test(s);
+        }
+        for (int s : anywhere) test(s);
+        sector_of[o] = best;
+    }
+    return true;
+}
 
 Map::Map(const level::Lev& lev, const level::Objects& objects, std::string title)
     : lev_(lev), objects_(objects), title_(std::move(title)) {
@@ -103,32 +345,20 @@ void Map::start() {
 void Map::refresh(bool objects_moved) {
     // Placing the objects costs objects times walls: only when they or the
     // sectors changed in number, or an object moved.
-    if (objects_moved || object_layers_.size() != objects_.objects.size() ||
+    if (objects_moved || object_sectors_.size() != objects_.objects.size() ||
         placed_sectors_ != lev_.sectors.size())
         place_objects();
     if (selected_ >= static_cast<int>(lev_.sectors.size())) selected_ = -1;
 }
 
 void Map::place_objects() {
-    double work = 0;
-    for (const auto& s : lev_.sectors) work += static_cast<double>(s.walls.size());
-    work *= static_cast<double>(objects_.objects.size());
     // Each object's layer: that of the sector it stands in whose floor lies
     // nearest its altitude (floors above one another share the map's area).
-    object_layers_.assign(objects_.objects.size(), {});
-    if (work <= kPlacementWork)
-        for (std::size_t o = 0; o < objects_.objects.size(); ++o) {
-            const auto& ob = objects_.objects[o];
-            double best = std::numeric_limits<double>::max();
-            for (std::size_t s = 0; s < lev_.sectors.size(); ++s) {
-                const double off = std::fabs(lev_.sectors[s].floor_altitude - ob.y);
-                if (off < best && inside(static_cast<int>(s), ob.x, ob.z)) {
-                    best = off;
-                    object_layers_[o] = {lev_.sectors[s].layer};
-                }
-            }
-        }
-    placed_ = work <= kPlacementWork;
+    placed_ = levmap::place_objects(lev_, objects_, object_sectors_);
+    object_sectors_.resize(objects_.objects.size(), -1);
+    object_layers_.assign(objects_.objects.size(), 0);
+    for (std::size_t o = 0; o < object_sectors_.size(); ++o)
+        if (object_sectors_[o] >= 0) object_layers_[o] = lev_.sectors[object_sectors_[o]].layer;
     placed_sectors_ = lev_.sectors.size();
 }
 
@@ -153,17 +383,7 @@ double Map::screen_y(double z) const {
 }
 
 bool Map::inside(int sector, double x, double z) const {
-    const auto& s = lev_.sectors[sector];
-    bool in = false;
-    for (const auto& w : s.walls) {
-        const auto& a = s.vertices[w.left];
-        const auto& b = s.vertices[w.right];
-        if ((a.z > z) != (b.z > z)) {
-            const double cross = a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
-            if (x < cross) in = !in;
-        }
-    }
-    return in;
+    return levmap::inside(lev_.sectors[sector], x, z);
 }
 
 void Map::fit() {
@@ -363,15 +583,14 @@ void Map::draw_sector_fill(int sector) const {
 }
 
 void Map::draw_objects() const {
+    const Area area;
     for (std::size_t o = 0; o < objects_.objects.size(); ++o) {
         const auto& ob = objects_.objects[o];
-        if (placed_ && std::find(object_layers_[o].begin(), object_layers_[o].end(), layer_) ==
-                           object_layers_[o].end())
-            continue;
+        if (placed_ && (object_sectors_[o] < 0 || object_layers_[o] != layer_)) continue;
         const double x = screen_x(ob.x), y = screen_y(ob.z);
         const int colour = colour_of(ob.class_name);
-        segment(x - 3, y, x + 3, y, colour);
-        segment(x, y - 3, x, y + 3, colour);
+        segment(area, x - 3, y, x + 3, y, colour);
+        segment(area, x, y - 3, x, y + 3, colour);
     }
 }
 
@@ -405,14 +624,17 @@ void Map::draw_text() const {
 void Map::draw() const {
     bgi::cleardevice();
     if (selected_ >= 0) draw_sector_fill(selected_);
-    for (std::size_t i = 0; i < lev_.sectors.size(); ++i) {
-        if (!on_layer(static_cast<int>(i))) continue;
-        const auto& s = lev_.sectors[i];
+    const Area area;
+    // screen_x and screen_y, the area's centre looked up once.
+    const double cx = area_cx(), cy = area_cy();
+    auto sx = [&](double x) { return cx + (x - centre_x_) * scale_; };
+    auto sy = [&](double z) { return cy - (z - centre_z_) * scale_; };
+    for (const auto& s : lev_.sectors) {
+        if (s.layer != layer_) continue;
         for (const auto& w : s.walls) {
             const auto& a = s.vertices[w.left];
             const auto& b = s.vertices[w.right];
-            segment(screen_x(a.x), screen_y(a.z), screen_x(b.x), screen_y(b.z),
-                    w.adjoin >= 0 ? kAdjoined : kSolid);
+            segment(area, sx(a.x), sy(a.z), sx(b.x), sy(b.z), w.adjoin >= 0 ? kAdjoined : kSolid);
         }
     }
     draw_objects();

@@ -21,6 +21,24 @@ enum Colours : int {
     kText = 15,
 };
 
+// Above this many object-by-wall tests the objects of all layers are drawn,
+// rather than spend the time to sort them into layers.
+constexpr double kPlacementWork = 2e8;
+
+// Each object's sector: of the sectors it stands in (by the crossings of
+// Map::inside), the one whose floor lies nearest its altitude, the first of
+// equals; -1 for none. Only the sectors whose bounds hold the object are
+// tested, found through a grid over the sectors' bounds. False, `sector_of`
+// empty, when the tests would take more than `budget` wall steps.
+bool place_objects(const level::Lev& lev, const level::Objects& objects,
+                   std::vector<int>& sector_of, double budget = kPlacementWork);
+// The same by testing every sector for every object.
+bool place_objects_brute(const level::Lev& lev, const level::Objects& objects,
+                         std::vector<int>& sector_of, double budget = kPlacementWork);
+// Whether (x, z) lies in the sector: an odd number of its walls cross the
+// line of constant z to the right of x.
+bool inside(const level::Sector& s, double x, double z);
+
 class Map {
   public:
     // The map shows the level and objects given, which must outlive it; an
@@ -74,11 +92,12 @@ class Map {
     std::string title_;
     int layer_ = 0;
     int selected_ = -1;
-    double scale_ = 1;                             // pixels a world unit
-    double centre_x_ = 0, centre_z_ = 0;           // the world point at the map's centre
-    std::vector<std::vector<int>> object_layers_;  // per object
-    bool placed_ = false;                          // false: objects too many to sort, all drawn
-    std::size_t placed_sectors_ = 0;               // the sectors when the objects were placed
+    double scale_ = 1;                    // pixels a world unit
+    double centre_x_ = 0, centre_z_ = 0;  // the world point at the map's centre
+    std::vector<int> object_sectors_;     // per object, -1: in no sector
+    std::vector<int> object_layers_;      // per object placed in a sector, its layer
+    bool placed_ = false;                 // false: objects too many to sort, all drawn
+    std::size_t placed_sectors_ = 0;      // the sectors when the objects were placed
 };
 
 }  // namespace levmap

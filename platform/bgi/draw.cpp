@@ -100,10 +100,14 @@ void draw_line(long long x1, long long y1, long long x2, long long y2) {
     if (lo > hi) return;
     // The rounding of step lo by one division; from there the quotient and
     // the remainder move by 2 * dminor a step, at most one whole each.
+    // A line that starts on the screen starts at quotient 0, remainder n.
     const long long den = 2 * n;
-    const __int128 first = __int128{2} * lo * dminor + n;
-    long long q = floor_div(first, den);
-    long long r = static_cast<long long>(first - __int128{q} * den);
+    long long q = 0, r = n;
+    if (lo > 0) {
+        const __int128 first = __int128{2} * lo * dminor + n;
+        q = floor_div(first, den);
+        r = static_cast<long long>(first - __int128{q} * den);
+    }
     for (long long i = lo; i <= hi; ++i) {
         long long major = major0 + step * i;
         long long minor = minor0 + q;

@@ -178,3 +178,80 @@ TEST(Model, CountsAndSectorNumbersFollowTheirLists) {
 }
 
 }  // namespace
+
+// A LEV of several MiB is read in runs of whole sectors at once: the model
+// is the one line-by-line reading gives, every mark in the order of its
+// lines (the adjoins' last, then the O's), the sectors numbered as read.
+TEST(Model, LargeLevelsReadInRunsAsLineByLine) {
+    for (const std::string eol : {"\n", "\r\n"}) {
+        std::string lev = "LEV 2.1" + eol + "LEVELNAME BIG" + eol + "X: 1 Z: 1" + eol;
+        long line = 3;
+        std::vector<std::pair<long, std::string>> marks = {
+            {3, "a vertex or wall before the first SECTOR"}};
+        constexpr int kSectors = 16000;
+        std::vector<int> bad_vertex(kSectors, -1);
+        for (int k = 0; k < kSectors; ++k) {
+            auto put = [&](const std::string& text) {
+                lev += text + eol;
+                ++line;
+            };
+            const long header = line + 1;
+            put("SECTOR " + std::to_string(k));
+            put(" NAME s" + std::to_string(k));
+            put(" FLOOR ALTITUDE " + std::to_string(k));
+            put(" # a comment between the properties");
+            put(" VERTICES 4");
+            for (int v = 0; v < 4; ++v) {
+                if (k % 997 == 5 && v == 2) {
+                    put("  X: bad Z: 0");
+                    marks.push_back({line, "a vertex whose X: or Z: is not a number in range"});
+                    bad_vertex[k] = v;
+                    continue;
+                }
+                put("  X: " + std::to_string(k + v) + ".00 Z: " + std::to_string(v) + ".00");
+            }
+            if (k % 1499 == 7) {  // its walls left out
+                marks.push_back({header, "a sector without WALLS"});
+                continue;
+            }
+            put(" WALLS 3");
+            for (int w = 0; w < 3; ++w)
+                put("  WALL LEFT: " + std::to_string(w) + " RIGHT: " + std::to_string((w + 1) % 3) +
+                    " ADJOIN: " + std::to_string(k == kSectors - 1 && w == 1 ? kSectors : -1) +
+                    " MIRROR: -1 WALK: -1");
+        }
+        marks.push_back({line - 1, "an ADJOIN naming a sector that does not exist"});
+        ASSERT_GT(lev.size(), 4u << 20);
+        const std::string o = "OBJECTS 1" + eol + " CLASS: 3D X: 1 Z: 2" + eol + " POD: LATE.3DO";
+        const level::Model m = model(lev, &o);
+        std::vector<std::pair<long, std::string>> read;
+        for (const level::Mark& k : m.marks)
+            if (k.file == level::kLevFile) read.push_back({k.line, k.text});
+        EXPECT_EQ(read, marks);
+        ASSERT_FALSE(m.marks.empty());
+        EXPECT_EQ(m.marks.back().file, level::kOFile);
+        EXPECT_EQ(m.marks.back().line, 3);
+        EXPECT_EQ(m.reason, "T.LEV line 3: a vertex or wall before the first SECTOR");
+        EXPECT_EQ(m.eol_lev, eol);
+        EXPECT_EQ(level::write_lev(m), lev);
+        ASSERT_EQ(m.sectors.size(), static_cast<std::size_t>(kSectors));
+        ASSERT_EQ(m.lev.sectors.size(), static_cast<std::size_t>(kSectors));
+        for (int k = 0; k < kSectors; ++k) {
+            const level::Sector& s = m.lev.sectors[k];
+            ASSERT_EQ(m.sectors[k].index_read, k);
+            ASSERT_EQ(s.name, "s" + std::to_string(k));
+            ASSERT_EQ(s.floor_altitude, k);
+            ASSERT_EQ(s.vertices.size(), bad_vertex[k] < 0 ? 4u : 3u) << k;
+            ASSERT_EQ(s.vertices[0].x, k);
+            ASSERT_EQ(s.walls.size(), k % 1499 == 7 ? 0u : 3u) << k;
+        }
+        // Line numbers run on across the runs: each sector's header line.
+        long no = 4;
+        for (int k = 0; k < kSectors; ++k) {
+            ASSERT_EQ(m.sectors[k].header.no, no) << k;
+            no += 5 + 4 + (k % 1499 == 7 ? 0 : 4);
+        }
+        ASSERT_EQ(m.objects.objects.size(), 1u);
+        EXPECT_EQ(level::write_o(m), o);
+    }
+}
