@@ -1,9 +1,13 @@
 // The PNG most editors write for a true-colour picture, 8-bit RGB or RGBA
 // without interlacing, read here in one go: the chunks walked and their
-// checksums checked, the image data inflated by libdeflate into one buffer
-// and its rows unfiltered. Whatever is unusual or wrong in the file is left
-// to libpng, which reads it or says what is wrong.
+// checksums checked, then the image data inflated by ISA-L a few rows at a
+// time, chunk after chunk, and each row unfiltered and handed on while it is
+// still in the cache. Whatever is unusual or wrong in the file is left to
+// libpng, which reads it or says what is wrong.
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,13 +32,6 @@ std::uint32_t get32(const std::uint8_t* p) {
 bool is_letter(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-
-struct Decompressor {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~Decompressor() {
-        if (d != nullptr) libdeflate_free_decompressor(d);
-    }
-};
 
 // What the chunks hold: the header's size and channels, the image data.
 struct Layout {
@@ -140,127 +137,158 @@ bool unfilter(int filter, const std::uint8_t* __restrict in, const std::uint8_t*
     }
 }
 
-// The image data of the chunks as one run of bytes: in place for one
-// chunk; for several, copied together, or, in bytes the caller lets us
-// change, moved together over the chunk boundaries between them, which are
-// kept and put back, with the data, when done.
-class JoinedData {
-  public:
-    JoinedData(std::span<const std::uint8_t> file, std::uint8_t* writable, const Layout& layout)
-        : writable_(writable), layout_(layout) {
-        data_ = file.data() + layout.data[0].first;
-        size_ = layout.data[0].second;
-        if (layout.data.size() == 1) return;
-        size_ = 0;
-        for (const auto& [offset, length] : layout.data) size_ += length;
-        if (writable == nullptr) {
-            copy_.resize(size_);
-            std::size_t to = 0;
-            for (const auto& [offset, length] : layout.data) {
-                std::memcpy(copy_.data() + to, file.data() + offset, length);
-                to += length;
-            }
-            data_ = copy_.data();
-            return;
-        }
-        // Each boundary is the 12 bytes before a chunk's data: the last
-        // chunk's checksum, this one's length and type.
-        boundaries_.resize(12 * (layout.data.size() - 1));
-        std::size_t to = layout.data[0].first + layout.data[0].second;
-        for (std::size_t k = 1; k < layout.data.size(); ++k) {
-            const auto [offset, length] = layout.data[k];
-            std::memcpy(&boundaries_[12 * (k - 1)], writable + offset - 12, 12);
-            std::memmove(writable + to, writable + offset, length);
-            to += length;
-        }
-    }
-    ~JoinedData() {
-        if (boundaries_.empty()) return;
-        // Back from the last chunk, so that no data is moved over data.
-        std::size_t at = layout_.data[0].first + size_;
-        for (std::size_t k = layout_.data.size() - 1; k >= 1; --k) {
-            const auto [offset, length] = layout_.data[k];
-            at -= length;
-            std::memmove(writable_ + offset, writable_ + at, length);
-            std::memcpy(writable_ + offset - 12, &boundaries_[12 * (k - 1)], 12);
-        }
-    }
-    JoinedData(const JoinedData&) = delete;
-    JoinedData& operator=(const JoinedData&) = delete;
+// About this many bytes of rows are inflated at a time: a few rows, within
+// the cache, in calls few enough that the inflater's own copy of its window
+// at each costs little.
+constexpr std::size_t kInflatePiece = 256 * 1024;
 
-    const std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
+// The zlib header of a PNG: deflate with a 32K window, as zlib reads every
+// stream (libpng judges the others), no preset dictionary, a sound check.
+bool plain_zlib_header(std::uint8_t cmf, std::uint8_t flg) {
+    return cmf == 0x78 && (cmf * 256 + flg) % 31 == 0 && (flg & 0x20) == 0;
+}
+
+// The image data of the chunks inflated, the input taken chunk by chunk.
+class Inflater {
+  public:
+    Inflater(std::span<const std::uint8_t> file, const Layout& layout)
+        : file_(file), layout_(layout), state_(std::make_unique<inflate_state>()) {
+        isal_inflate_init(state_.get());
+        // The zlib header read and the checksum of the whole output checked.
+        state_->crc_flag = ISAL_ZLIB;
+    }
+
+    // Up to n bytes more into out; the bytes given, or -1 for a stream that
+    // is damaged or has no more input before its end.
+    long long inflate(std::uint8_t* out, std::size_t n) {
+        feed();
+        state_->next_out = out;
+        state_->avail_out = static_cast<std::uint32_t>(n);
+        const std::uint32_t in_before = state_->avail_in;
+        const int r = isal_inflate(state_.get());
+        if (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT) return -1;
+        const std::size_t made = n - state_->avail_out;
+        // Nothing taken and nothing made: the input ended too soon.
+        if (made == 0 && in_before == state_->avail_in && !finished()) return -1;
+        return static_cast<long long>(made);
+    }
+    bool finished() const { return state_->block_state == ISAL_BLOCK_FINISH; }
+    // Whether, once finished, every byte of the data was the stream's.
+    bool all_taken() {
+        if (state_->avail_in != 0) return false;
+        return std::all_of(layout_.data.begin() + static_cast<std::ptrdiff_t>(next_),
+                           layout_.data.end(), [](const auto& d) { return d.second == 0; });
+    }
 
   private:
-    std::uint8_t* writable_;
+    void feed() {
+        while (state_->avail_in == 0 && next_ < layout_.data.size()) {
+            const auto [offset, length] = layout_.data[next_++];
+            state_->next_in = const_cast<std::uint8_t*>(file_.data() + offset);
+            state_->avail_in = length;
+        }
+    }
+
+    std::span<const std::uint8_t> file_;
     const Layout& layout_;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::vector<std::uint8_t> copy_;
-    std::vector<std::uint8_t> boundaries_;
+    // Large (the window lies inside): on the heap.
+    std::unique_ptr<inflate_state> state_;
+    std::size_t next_ = 0;
 };
 
-bool decode_plain(std::span<const std::uint8_t> file, std::uint8_t* writable, Picture& out) {
-    out = Picture{};
-    Layout layout;
-    if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
-    if (!check_size(layout.width, layout.height).empty()) return false;
+bool first_two_bytes(std::span<const std::uint8_t> file, const Layout& layout, std::uint8_t* two) {
+    std::size_t got = 0;
+    for (const auto& [offset, length] : layout.data)
+        for (std::uint32_t i = 0; i < length && got < 2; ++i) two[got++] = file[offset + i];
+    return got == 2;
+}
+
+// Picture rows into a Picture.
+class IntoPicture final : public PlainRows {
+  public:
+    explicit IntoPicture(Picture& p) : p_(p) {}
+    void size(int width, int height, int channels) override {
+        p_.indexed = false;
+        p_.colour_bytes = channels;
+        p_.top_first = true;
+        p_.width = width;
+        p_.height = height;
+        p_.alpha.fill(255);
+        row_bytes_ = static_cast<std::size_t>(width) * channels;
+        // Made ready while untouched, before the resize fills it.
+        const std::size_t bytes = row_bytes_ * height;
+        p_.pixels.reserve(bytes);
+        dos::prepare_large_buffer(p_.pixels.data(), bytes);
+        p_.pixels.resize(bytes);
+    }
+    void row(int y, const std::uint8_t* pixels) override {
+        std::memcpy(p_.pixels.data() + static_cast<std::size_t>(y) * row_bytes_, pixels,
+                    row_bytes_);
+    }
+
+  private:
+    Picture& p_;
+    std::size_t row_bytes_ = 0;
+};
+
+// The rows of the image data of a plain PNG, its header read, to rows.
+bool inflate_rows(std::span<const std::uint8_t> file, const Layout& layout, PlainRows& rows) {
     const std::size_t width = layout.width, height = layout.height;
     const int bpp = layout.channels;
-    const std::size_t stride = width * bpp + 1;
-
-    const JoinedData joined(file, writable, layout);
-    const std::uint8_t* zdata = joined.data();
-    const std::size_t zsize = joined.size();
-    // A 32K window, as zlib reads every stream; libpng judges the others.
-    if (zsize < 2 || zdata[0] != 0x78) return false;
-
-    Decompressor inflater;
-    if (inflater.d == nullptr) throw std::bad_alloc();
-    // The rows are inflated into the picture's own bytes and unfiltered
-    // there, each moved left over the filter bytes before it (through a
-    // row of its own, since the two overlap).
-    Picture p;
-    p.indexed = false;
-    p.colour_bytes = bpp;
-    p.top_first = true;
-    p.width = static_cast<int>(width);
-    p.height = static_cast<int>(height);
-    p.alpha.fill(255);
-    // Made ready while untouched, before the resize fills it.
-    p.pixels.reserve(stride * height);
-    dos::prepare_large_buffer(p.pixels.data(), stride * height);
-    p.pixels.resize(stride * height);
-    std::uint8_t* pixels = p.pixels.data();
-    std::size_t used = 0, made = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.d, zdata, zsize, pixels, stride * height, &used,
-                                      &made) != LIBDEFLATE_SUCCESS ||
-        used != zsize || made != stride * height)
-        return false;
-    const std::size_t row_bytes = stride - 1;
-    const std::vector<std::uint8_t> zeros(row_bytes);
-    std::vector<std::uint8_t> done(row_bytes);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = pixels + y * stride;
-        std::uint8_t* row = pixels + y * row_bytes;
-        if (!unfilter(in[0], in + 1, y == 0 ? zeros.data() : row - row_bytes, done.data(),
-                      row_bytes, bpp))
-            return false;
-        std::memcpy(row, done.data(), row_bytes);
+    const std::size_t row_bytes = width * bpp, stride = row_bytes + 1;
+    Inflater inflater(file, layout);
+    // Whole rows with their filter bytes are inflated into `piece`, a part
+    // row left at its start for the next; each is unfiltered into `row`
+    // against the row above (zeros for the first).
+    std::vector<std::uint8_t> piece(stride * std::max<std::size_t>(1, kInflatePiece / stride));
+    std::vector<std::uint8_t> two_rows(2 * row_bytes);
+    std::uint8_t* prior = two_rows.data();
+    std::uint8_t* row = prior + row_bytes;
+    std::size_t have = 0, y = 0, left = stride * height;
+    while (y < height) {
+        const long long made =
+            inflater.inflate(piece.data() + have, std::min(piece.size() - have, left));
+        if (made < 0 || (made == 0 && inflater.finished())) return false;
+        have += static_cast<std::size_t>(made);
+        left -= static_cast<std::size_t>(made);
+        std::size_t at = 0;
+        for (; have - at >= stride; at += stride, ++y) {
+            if (!unfilter(piece[at], &piece[at + 1], prior, row, row_bytes, bpp)) return false;
+            rows.row(static_cast<int>(y), row);
+            std::swap(prior, row);
+        }
+        std::memmove(piece.data(), piece.data() + at, have - at);
+        have -= at;
     }
-    p.pixels.resize(row_bytes * height);
-    out = std::move(p);
-    return true;
+    // The stream ends with the last row: its checksum, no byte more.
+    while (!inflater.finished()) {
+        std::uint8_t spare[1];
+        if (inflater.inflate(spare, sizeof spare) != 0) return false;
+    }
+    return inflater.all_taken();
 }
 
 }  // namespace
 
-bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
-    return decode_plain(file, nullptr, out);
+bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows) {
+    Layout layout;
+    if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
+    if (!check_size(layout.width, layout.height).empty()) return false;
+    std::uint8_t two[2];
+    if (!first_two_bytes(file, layout, two) || !plain_zlib_header(two[0], two[1])) return false;
+    rows.size(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.channels);
+    const bool whole = inflate_rows(file, layout, rows);
+    rows.end();
+    return whole;
 }
 
-bool decode_plain_png_in_place(std::span<std::uint8_t> file, Picture& out) {
-    return decode_plain(file, file.data(), out);
+bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
+    out = Picture{};
+    Picture p;
+    IntoPicture into(p);
+    if (!read_plain_png_rows(file, into)) return false;
+    out = std::move(p);
+    return true;
 }
 
 }  // namespace picture
