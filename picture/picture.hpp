@@ -71,14 +71,16 @@ class PlainRows {
     virtual void size(int width, int height, int channels) = 0;
     // Row y counted from the top, width * channels bytes, valid during the call.
     virtual void row(int y, const std::uint8_t* pixels) = 0;
-    // After size, when the reading is over, whether or not it read the file whole.
-    virtual void end() {}
 };
 
 // decode_plain_png's reading, each row handed to rows as it is unfiltered,
 // top row first. False, after any number of rows, for a file that
 // decode_plain_png does not read whole: the rows given then count for nothing.
-bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows);
+// Image data that inflates to threaded_from bytes or more is inflated by a
+// thread of its own, a few rows ahead of the unfiltering.
+constexpr unsigned long long kInflateThreadBytes = 1ULL << 18;
+bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows,
+                         unsigned long long threaded_from = kInflateThreadBytes);
 
 // An 8-bit palette PNG of width x height indices (rows top row first), with
 // the 256 colours (red, green, blue) and no transparency. Empty when libpng

@@ -1,10 +1,9 @@
 // The PNG most editors write for a true-colour picture, 8-bit RGB or RGBA
 // without interlacing, read here in one go: the chunks walked and their
-// checksums checked, then the image data inflated by ISA-L a few rows at a
-// time, chunk after chunk, and each row unfiltered and handed on while it is
-// still in the cache. Whatever is unusual or wrong in the file is left to
-// libpng, which reads it or says what is wrong.
-#include <isa-l/igzip_lib.h>
+// checksums checked, then the image data inflated a few rows at a time,
+// and each row unfiltered and handed on while it is still in the cache.
+// Whatever is unusual or wrong in the file is left to libpng, which reads
+// it or says what is wrong.
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <new>
 
 #include "picture/picture.hpp"
+#include "picture/png_inflate.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace picture {
@@ -37,8 +37,8 @@ bool is_letter(std::uint8_t c) {
 struct Layout {
     std::uint32_t width = 0, height = 0;
     int channels = 0;
-    // The IDAT chunks' data, as (offset, length) in the file.
-    std::vector<std::pair<std::size_t, std::uint32_t>> data;
+    // The IDAT chunks' data.
+    DataChunks data;
 };
 
 // Walks the chunks up to IEND; false when anything is not as read here.
@@ -137,64 +137,11 @@ bool unfilter(int filter, const std::uint8_t* __restrict in, const std::uint8_t*
     }
 }
 
-// About this many bytes of rows are inflated at a time: a few rows, within
-// the cache, in calls few enough that the inflater's own copy of its window
-// at each costs little.
-constexpr std::size_t kInflatePiece = 256 * 1024;
-
 // The zlib header of a PNG: deflate with a 32K window, as zlib reads every
 // stream (libpng judges the others), no preset dictionary, a sound check.
 bool plain_zlib_header(std::uint8_t cmf, std::uint8_t flg) {
     return cmf == 0x78 && (cmf * 256 + flg) % 31 == 0 && (flg & 0x20) == 0;
 }
-
-// The image data of the chunks inflated, the input taken chunk by chunk.
-class Inflater {
-  public:
-    Inflater(std::span<const std::uint8_t> file, const Layout& layout)
-        : file_(file), layout_(layout), state_(std::make_unique<inflate_state>()) {
-        isal_inflate_init(state_.get());
-        // The zlib header read and the checksum of the whole output checked.
-        state_->crc_flag = ISAL_ZLIB;
-    }
-
-    // Up to n bytes more into out; the bytes given, or -1 for a stream that
-    // is damaged or has no more input before its end.
-    long long inflate(std::uint8_t* out, std::size_t n) {
-        feed();
-        state_->next_out = out;
-        state_->avail_out = static_cast<std::uint32_t>(n);
-        const std::uint32_t in_before = state_->avail_in;
-        const int r = isal_inflate(state_.get());
-        if (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT) return -1;
-        const std::size_t made = n - state_->avail_out;
-        // Nothing taken and nothing made: the input ended too soon.
-        if (made == 0 && in_before == state_->avail_in && !finished()) return -1;
-        return static_cast<long long>(made);
-    }
-    bool finished() const { return state_->block_state == ISAL_BLOCK_FINISH; }
-    // Whether, once finished, every byte of the data was the stream's.
-    bool all_taken() {
-        if (state_->avail_in != 0) return false;
-        return std::all_of(layout_.data.begin() + static_cast<std::ptrdiff_t>(next_),
-                           layout_.data.end(), [](const auto& d) { return d.second == 0; });
-    }
-
-  private:
-    void feed() {
-        while (state_->avail_in == 0 && next_ < layout_.data.size()) {
-            const auto [offset, length] = layout_.data[next_++];
-            state_->next_in = const_cast<std::uint8_t*>(file_.data() + offset);
-            state_->avail_in = length;
-        }
-    }
-
-    std::span<const std::uint8_t> file_;
-    const Layout& layout_;
-    // Large (the window lies inside): on the heap.
-    std::unique_ptr<inflate_state> state_;
-    std::size_t next_ = 0;
-};
 
 bool first_two_bytes(std::span<const std::uint8_t> file, const Layout& layout, std::uint8_t* two) {
     std::size_t got = 0;
@@ -231,55 +178,41 @@ class IntoPicture final : public PlainRows {
     std::size_t row_bytes_ = 0;
 };
 
-// The rows of the image data of a plain PNG, its header read, to rows.
-bool inflate_rows(std::span<const std::uint8_t> file, const Layout& layout, PlainRows& rows) {
-    const std::size_t width = layout.width, height = layout.height;
-    const int bpp = layout.channels;
-    const std::size_t row_bytes = width * bpp, stride = row_bytes + 1;
-    Inflater inflater(file, layout);
-    // Whole rows with their filter bytes are inflated into `piece`, a part
-    // row left at its start for the next; each is unfiltered into `row`
-    // against the row above (zeros for the first).
-    std::vector<std::uint8_t> piece(stride * std::max<std::size_t>(1, kInflatePiece / stride));
+// The rows of the image data of a plain PNG, its header read, to rows,
+// each unfiltered against the row above (zeros for the first).
+bool unfiltered_rows(RowPieces& pieces, const Layout& layout, PlainRows& rows) {
+    const std::size_t row_bytes = std::size_t{layout.width} * layout.channels;
+    const std::size_t stride = row_bytes + 1;
     std::vector<std::uint8_t> two_rows(2 * row_bytes);
     std::uint8_t* prior = two_rows.data();
     std::uint8_t* row = prior + row_bytes;
-    std::size_t have = 0, y = 0, left = stride * height;
-    while (y < height) {
-        const long long made =
-            inflater.inflate(piece.data() + have, std::min(piece.size() - have, left));
-        if (made < 0 || (made == 0 && inflater.finished())) return false;
-        have += static_cast<std::size_t>(made);
-        left -= static_cast<std::size_t>(made);
-        std::size_t at = 0;
-        for (; have - at >= stride; at += stride, ++y) {
-            if (!unfilter(piece[at], &piece[at + 1], prior, row, row_bytes, bpp)) return false;
-            rows.row(static_cast<int>(y), row);
+    int y = 0;
+    for (auto piece = pieces.next(); !piece.empty(); piece = pieces.next())
+        for (std::size_t at = 0; at < piece.size(); at += stride, ++y) {
+            if (!unfilter(piece[at], &piece[at + 1], prior, row, row_bytes, layout.channels))
+                return false;
+            rows.row(y, row);
             std::swap(prior, row);
         }
-        std::memmove(piece.data(), piece.data() + at, have - at);
-        have -= at;
-    }
-    // The stream ends with the last row: its checksum, no byte more.
-    while (!inflater.finished()) {
-        std::uint8_t spare[1];
-        if (inflater.inflate(spare, sizeof spare) != 0) return false;
-    }
-    return inflater.all_taken();
+    return pieces.whole();
 }
 
 }  // namespace
 
-bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows) {
+bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows,
+                         unsigned long long threaded_from) {
     Layout layout;
     if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
     if (!check_size(layout.width, layout.height).empty()) return false;
     std::uint8_t two[2];
     if (!first_two_bytes(file, layout, two) || !plain_zlib_header(two[0], two[1])) return false;
+    const std::size_t stride = std::size_t{layout.width} * layout.channels + 1;
+    // Inflating starts (on a thread of its own for a large picture) while
+    // rows makes ready.
+    RowPieces pieces(file, layout.data, stride, layout.height,
+                     stride * layout.height >= threaded_from);
     rows.size(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.channels);
-    const bool whole = inflate_rows(file, layout, rows);
-    rows.end();
-    return whole;
+    return unfiltered_rows(pieces, layout, rows);
 }
 
 bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {

@@ -3,8 +3,6 @@
 #include "texin/rows.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -76,101 +74,27 @@ void PngColumns::size(int width, int height, int channels) {
     width_ = width;
     height_ = height;
     channels_ = channels;
-    strips_ = (height + STRIP - 1) / STRIP;
-    strip_bytes_ = static_cast<std::size_t>(STRIP) * width * channels;
-    entries_.assign(static_cast<std::size_t>(STRIP) * width, 0);
-    const bool threaded = 1LL * width * height >= thread_pixels_;
-    // Room for the rows read while the matching thread starts and meets
-    // its first cells, about a megabyte.
-    slots_ = threaded ? std::clamp(static_cast<int>((1 << 20) / strip_bytes_), 2, 16) : 1;
-    ring_.reset(new std::uint8_t[strip_bytes_ * slots_]);
-    if (threaded) {
-        try {
-            matcher_thread_ = std::thread([this] { match_given(); });
-            return;
-        } catch (const std::system_error&) {
-        }
-    }
-    slots_ = 1;
-    no_memory_ = !prepare();
-}
-
-bool PngColumns::prepare() {
-    const long count = static_cast<long>(width_) * height_;
+    const long count = static_cast<long>(width) * height;
     if (count > bm_.capacity) {
         bm_.bytes = texture::allocate_unfilled_buffer(count);
         bm_.capacity = bm_.bytes ? count : 0;
-        if (!bm_.bytes) return false;
+        if (!bm_.bytes) return void(no_memory_ = true);
     }
-    try {
-        matcher_.emplace(pal_, weights_);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    matcher_.emplace(pal_, weights_);
+    strip_.assign(static_cast<std::size_t>(STRIP) * width, 0);
 }
 
 void PngColumns::row(int y, const std::uint8_t* pixels) {
-    const int s = y / STRIP;
-    // A strip's place is filled again once the strip slots_ before it is matched.
-    if (y % STRIP == 0 && s >= slots_ && matcher_thread_.joinable()) {
-        std::unique_lock lock(mutex_);
-        matched_more_.wait(lock, [&] { return matched_ > s - slots_; });
-    }
-    const std::size_t row_bytes = static_cast<std::size_t>(width_) * channels_;
-    std::memcpy(&ring_[(s % slots_) * strip_bytes_ + (y % STRIP) * row_bytes], pixels, row_bytes);
-    if (y % STRIP != STRIP - 1 && y != height_ - 1) return;
-    if (!matcher_thread_.joinable()) {
-        if (!no_memory_) match_strip(s);
-        return;
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        given_ = s + 1;
-    }
-    given_more_.notify_one();
-}
-
-void PngColumns::match_strip(int s) {
-    const int top = s * STRIP;
+    if (no_memory_) return;
+    // The strip of rows `top` on from the top, `rows` of them: the BM's
+    // rows y0 to y0 + rows - 1 from the bottom, row `top` its highest.
+    const int top = y / STRIP * STRIP;
     const int rows = std::min(STRIP, height_ - top);
-    const std::size_t row_bytes = static_cast<std::size_t>(width_) * channels_;
-    const std::uint8_t* pixels = &ring_[(s % slots_) * strip_bytes_];
-    // Row top + i is the BM's row height - 1 - top - i from the bottom: the
-    // strip's entries from its lowest row up, its lowest BM row y0.
-    for (int i = 0; i < rows; ++i)
-        matcher_->match_row(pixels + i * row_bytes, channels_, width_,
-                            &entries_[static_cast<std::size_t>(rows - 1 - i) * width_]);
-    strip_to_columns(entries_.data(), rows, height_ - top - rows, width_, height_, bm_.bytes.get());
-}
-
-void PngColumns::match_given() {
-    bool ready = false;
-    for (int s = 0; s < strips_; ++s) {
-        {
-            std::unique_lock lock(mutex_);
-            given_more_.wait(lock, [&] { return given_ < 0 || given_ > s; });
-            if (given_ < 0) break;
-        }
-        if (s == 0) no_memory_ = !(ready = prepare());
-        if (ready) match_strip(s);
-        {
-            const std::lock_guard lock(mutex_);
-            matched_ = s + 1;
-        }
-        matched_more_.notify_one();
-    }
-}
-
-void PngColumns::end() {
-    if (!matcher_thread_.joinable()) return;
-    // A reading that stopped short gives no more strips.
-    {
-        const std::lock_guard lock(mutex_);
-        if (given_ < strips_) given_ = -1;
-    }
-    given_more_.notify_one();
-    matcher_thread_.join();
+    const int y0 = height_ - top - rows;
+    const int in_strip = rows - 1 - (y - top);
+    matcher_->match_row(pixels, channels_, width_,
+                        strip_.data() + static_cast<std::size_t>(in_strip) * width_);
+    if (in_strip == 0) strip_to_columns(strip_.data(), rows, y0, width_, height_, bm_.bytes.get());
 }
 
 }  // namespace texin

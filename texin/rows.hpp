@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -62,62 +60,31 @@ struct BmBuffer {
     long capacity = 0;
 };
 
-// The BM pixels of a plain PNG matched strip by strip as its rows are read:
-// each row copied into a ring of strips, each strip matched and written
-// into the columns when its last row comes (rows come top row first, so a
-// strip's rows go into it from its top down). For pictures of at least
-// kThreadPixels a thread of its own matches the strips, making the BM's
-// room and the matcher once the first strip is given (until then the ring
-// takes the rows), while the reading thread goes on inflating;
-// otherwise, or when no thread can be started, the reading thread does it
-// all. One thread matches, meeting the cells as a single thread would.
+// The BM pixels of a plain PNG matched row by row as its rows are read
+// (another thread inflates them meanwhile), each strip written into the
+// columns when its last row comes: rows come top row first, so a strip's
+// rows go into it from its top down. The cells are matched as met.
 class PngColumns final : public picture::PlainRows {
   public:
-    static constexpr long long kThreadPixels = 1LL << 16;
     // The buffer is used when it has room, else replaced by one that has.
-    PngColumns(const texture::Palette& pal, const Weights& weights, BmBuffer& bm,
-               long long thread_pixels = kThreadPixels)
-        : pal_(pal), weights_(weights), bm_(bm), thread_pixels_(thread_pixels) {}
-    ~PngColumns() { end(); }
-    PngColumns(const PngColumns&) = delete;
-    PngColumns& operator=(const PngColumns&) = delete;
+    PngColumns(const texture::Palette& pal, const Weights& weights, BmBuffer& bm)
+        : pal_(pal), weights_(weights), bm_(bm) {}
 
     void size(int width, int height, int channels) override;
     void row(int y, const std::uint8_t* pixels) override;
-    // Waits until every strip given is matched.
-    void end() override;
     int width() const { return width_; }
     int height() const { return height_; }
-    // After end: whether there was no memory for the BM (nothing matched).
+    // Whether size found no memory for the BM (the rows are then dropped).
     bool no_memory() const { return no_memory_; }
 
   private:
-    // The BM's room and the matcher; false when there is no memory.
-    bool prepare();
-    // Strip s (rows s * STRIP on from the top) from its place in the ring.
-    void match_strip(int s);
-    // The matching thread: every strip given, in turn.
-    void match_given();
-
     const texture::Palette& pal_;
     Weights weights_;
     BmBuffer& bm_;
-    long long thread_pixels_;
     std::optional<ColourMatcher> matcher_;
-    int width_ = 0, height_ = 0, channels_ = 0, strips_ = 0;
+    std::vector<std::uint8_t> strip_;
+    int width_ = 0, height_ = 0, channels_ = 0;
     bool no_memory_ = false;
-    // slots_ strips of STRIP rows of pixels, strip s at s % slots_; one
-    // strip of entries.
-    int slots_ = 1;
-    std::size_t strip_bytes_ = 0;
-    std::unique_ptr<std::uint8_t[]> ring_;
-    std::vector<std::uint8_t> entries_;
-    // The strips whose rows are all in the ring (-1: no more will come),
-    // and the strips matched, whose places may be filled again.
-    std::mutex mutex_;
-    std::condition_variable given_more_, matched_more_;
-    int given_ = 0, matched_ = 0;
-    std::thread matcher_thread_;
 };
 
 // The matching of a picture without a palette. Inflating a large

@@ -87,7 +87,7 @@ Bytes filtered_rows(int w, int h, int channels, unsigned seed, int first = 0) {
 
 // The rows as read_plain_png_rows gives them, with what it was told.
 struct Rows final : picture::PlainRows {
-    int width = 0, height = 0, channels = 0, sizes = 0, ends = 0;
+    int width = 0, height = 0, channels = 0, sizes = 0;
     bool in_order = true;
     Bytes pixels;
     void size(int w, int h, int c) override {
@@ -96,19 +96,18 @@ struct Rows final : picture::PlainRows {
     }
     void row(int y, const std::uint8_t* p) override {
         const std::size_t n = static_cast<std::size_t>(width) * channels;
-        in_order = in_order && sizes == 1 && ends == 0 && pixels.size() == y * n;
+        in_order = in_order && sizes == 1 && pixels.size() == y * n;
         pixels.insert(pixels.end(), p, p + n);
     }
-    void end() override { ++ends; }
 };
 
 // The file through each reader: the direct one, libpng, decode_png, and
-// the direct one row by row.
+// the direct one row by row, inflating on a thread of its own or not.
 struct Decoded {
-    bool plain = false, by_rows = false;
+    bool plain = false, by_rows = false, by_rows_threaded = false;
     std::string libpng_wrong, wrong;
     picture::Picture direct, by_libpng, both;
-    Rows rows;
+    Rows rows, rows_threaded;
 };
 
 Decoded decode_all(const Bytes& file) {
@@ -116,14 +115,14 @@ Decoded decode_all(const Bytes& file) {
     d.plain = picture::decode_plain_png(file, d.direct);
     d.libpng_wrong = picture::decode_png_by_libpng(file, d.by_libpng);
     d.wrong = picture::decode_png(file, d.both);
-    d.by_rows = picture::read_plain_png_rows(file, d.rows);
+    d.by_rows = picture::read_plain_png_rows(file, d.rows, ~0ULL);
+    d.by_rows_threaded = picture::read_plain_png_rows(file, d.rows_threaded, 0);
     return d;
 }
 
 // The rows of a plain reading, once each in order, are the picture's.
 void expect_rows_of(const Rows& rows, const picture::Picture& p) {
     EXPECT_EQ(rows.sizes, 1);
-    EXPECT_EQ(rows.ends, 1);
     EXPECT_TRUE(rows.in_order);
     EXPECT_EQ(rows.width, p.width);
     EXPECT_EQ(rows.height, p.height);
@@ -162,8 +161,8 @@ TEST(PlainPng, EveryFilterGivesThePixelsLibpngGives) {
     struct Size {
         int w, h;
     };
-    // The last more rows than are inflated at a time, a part row left over.
-    const Size sizes[] = {{1, 1}, {1, 7}, {2, 5}, {5, 11}, {33, 12}, {300, 9}, {350, 260}};
+    // The last in more pieces than the inflating thread may be ahead.
+    const Size sizes[] = {{1, 1}, {1, 7}, {2, 5}, {5, 11}, {33, 12}, {300, 9}, {600, 500}};
     unsigned seed = 1;
     for (int channels : {3, 4})
         for (const Size& s : sizes)
@@ -185,9 +184,11 @@ TEST(PlainPng, EveryFilterGivesThePixelsLibpngGives) {
                 ASSERT_EQ(d.libpng_wrong, "");
                 EXPECT_EQ(d.wrong, "");
                 EXPECT_TRUE(d.by_rows);
+                EXPECT_TRUE(d.by_rows_threaded);
                 expect_same(d.direct, d.by_libpng);
                 expect_same(d.both, d.by_libpng);
                 expect_rows_of(d.rows, d.direct);
+                expect_rows_of(d.rows_threaded, d.direct);
             }
 }
 
@@ -281,15 +282,35 @@ TEST(PlainPng, WhatItDoesNotReadWholeIsLibpngsToJudge) {
         }
         // Whichever way, the verdict and the pixels are libpng's.
         EXPECT_EQ(d.by_rows, d.plain);
+        EXPECT_EQ(d.by_rows_threaded, d.plain);
         EXPECT_EQ(d.wrong, d.libpng_wrong);
         expect_same(d.both, d.by_libpng);
-        // Once its header is read, a reading that stops tells its end.
-        EXPECT_EQ(d.rows.ends, d.rows.sizes);
         if (d.plain) {
             EXPECT_EQ(d.libpng_wrong, "");
             expect_same(d.direct, d.by_libpng);
             expect_rows_of(d.rows, d.direct);
+            expect_rows_of(d.rows_threaded, d.direct);
         }
+    }
+}
+
+TEST(PlainPng, ALargePictureStoppedOrCutShortIsLibpngsToJudge) {
+    const int w = 600, h = 500;
+    Bytes raw = filtered_rows(w, h, 4, 5);
+    Bytes bad_filter = raw;
+    bad_filter[3 * (w * 4 + 1)] = 7;
+    const Bytes z = deflated(raw);
+    const Bytes cut(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() * 2 / 3));
+    // Refused early, the inflating thread waiting for room; the stream
+    // ending in a later piece.
+    for (const Bytes& data : {deflated(bad_filter), cut}) {
+        const Bytes file = file_of({header(w, h, 8, 6), chunk("IDAT", data), chunk("IEND", {})});
+        const Decoded d = decode_all(file);
+        EXPECT_FALSE(d.plain);
+        EXPECT_FALSE(d.by_rows);
+        EXPECT_FALSE(d.by_rows_threaded);
+        EXPECT_NE(d.libpng_wrong, "");
+        EXPECT_EQ(d.wrong, d.libpng_wrong);
     }
 }
 

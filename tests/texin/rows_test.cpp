@@ -90,74 +90,30 @@ TEST(PngColumns, RowsFromTheTopGiveEachPixelItsEntryColumnByColumn) {
     const Weights w{1, 4, 2};
     ColourMatcher reference(pal, w);
     std::uint32_t seed = 7;
-    // One row, a strip and a part, strips more than the ring holds (its
-    // places filled again), in both pixel sizes, by the reading thread or
-    // a thread of its own; into a buffer with room or one made.
+    // One row, a strip and a part, many strips, in both pixel sizes; into a
+    // buffer with room or one made.
     for (const auto& [width, height] : {std::pair{37, 1}, {5, 17}, {53, 50}, {7, 300}, {19, 131}})
-        for (int bytes : {3, 4})
-            for (bool threads : {false, true}) {
-                SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << bytes
-                                                << " bytes, threads " << threads);
-                const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes;
-                const std::vector<std::uint8_t> rows = random_bytes(row_bytes * height, seed);
-                std::vector<std::uint8_t> expected;
-                for (int x = 0; x < width; ++x)
-                    for (int y = height - 1; y >= 0; --y) {
-                        const std::uint8_t* c = &rows[y * row_bytes + x * bytes];
-                        expected.push_back(
-                            reference.match(c[0], c[1], c[2], bytes == 4 ? c[3] : 255));
-                    }
-                BmBuffer bm;
-                if (width * height < 1000) {
-                    bm.bytes = std::make_unique<std::uint8_t[]>(1000);
-                    bm.capacity = 1000;
+        for (int bytes : {3, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << width << " x " << height << ", " << bytes << " bytes");
+            const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes;
+            const std::vector<std::uint8_t> rows = random_bytes(row_bytes * height, seed);
+            std::vector<std::uint8_t> expected;
+            for (int x = 0; x < width; ++x)
+                for (int y = height - 1; y >= 0; --y) {
+                    const std::uint8_t* c = &rows[y * row_bytes + x * bytes];
+                    expected.push_back(reference.match(c[0], c[1], c[2], bytes == 4 ? c[3] : 255));
                 }
-                {
-                    PngColumns columns(pal, w, bm, threads ? 1 : 1LL << 40);
-                    columns.size(width, height, bytes);
-                    for (int y = 0; y < height; ++y) columns.row(y, &rows[y * row_bytes]);
-                    columns.end();
-                    EXPECT_FALSE(columns.no_memory());
-                }
-                ASSERT_GE(bm.capacity, static_cast<long>(expected.size()));
-                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bm.bytes.get()));
-            }
-}
-
-TEST(PngColumns, AReadingThatStopsShortEndsItsThreadAndLeavesItsBufferToTheNext) {
-    const texture::Palette pal = test_palette();
-    const Weights w{};
-    ColourMatcher reference(pal, w);
-    std::uint32_t seed = 3;
-    const int width = 40, height = 400;
-    const std::vector<std::uint8_t> rows = random_bytes(width * 4 * height, seed);
-    std::vector<std::uint8_t> expected;
-    for (int x = 0; x < width; ++x)
-        for (int y = height - 1; y >= 0; --y) {
-            const std::uint8_t* c = &rows[(y * width + x) * 4];
-            expected.push_back(reference.match(c[0], c[1], c[2], c[3]));
-        }
-    // Stopped before any row, on a strip's edge, inside a strip, with the
-    // ring full; ended twice, or by the destructor alone.
-    for (int given : {0, 16, 37, 399})
-        for (bool twice : {false, true}) {
-            SCOPED_TRACE(testing::Message() << given << " rows, ended twice " << twice);
             BmBuffer bm;
-            {
-                PngColumns stopped(pal, w, bm, 1);
-                stopped.size(width, height, 4);
-                for (int y = 0; y < given; ++y) stopped.row(y, &rows[y * width * 4]);
-                if (twice) {
-                    stopped.end();
-                    stopped.end();
-                }
+            if (width * height < 1000) {
+                bm.bytes = std::make_unique<std::uint8_t[]>(1000);
+                bm.capacity = 1000;
             }
-            // The next reading, into the same buffer, is whole.
-            PngColumns next(pal, w, bm, 1);
-            next.size(width, height, 4);
-            for (int y = 0; y < height; ++y) next.row(y, &rows[y * width * 4]);
-            next.end();
-            ASSERT_EQ(bm.capacity, static_cast<long>(expected.size()));
+            PngColumns columns(pal, w, bm);
+            columns.size(width, height, bytes);
+            for (int y = 0; y < height; ++y) columns.row(y, &rows[y * row_bytes]);
+            EXPECT_FALSE(columns.no_memory());
+            ASSERT_GE(bm.capacity, static_cast<long>(expected.size()));
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bm.bytes.get()));
         }
 }
