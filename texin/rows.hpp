@@ -60,10 +60,10 @@ struct BmBuffer {
     long capacity = 0;
 };
 
-// The BM pixels of a plain PNG matched row by row as its rows are read
-// (another thread inflates them meanwhile), each strip written into the
-// columns when its last row comes: rows come top row first, so a strip's
-// rows go into it from its top down. The cells are matched as met.
+// The BM pixels of a plain PNG matched row by row as its rows are read (a
+// large one's inflated meanwhile by another thread), each strip written
+// into the columns when its last row comes: rows come top row first, so a
+// strip's rows go into it from its top down. The cells are matched as met.
 class PngColumns final : public picture::PlainRows {
   public:
     // The buffer is used when it has room, else replaced by one that has.
