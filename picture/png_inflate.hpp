@@ -1,6 +1,8 @@
 // The image data of a PNG inflated by ISA-L into pieces of whole rows, in
 // order: by a thread of its own, a few pieces ahead of the caller, or piece
-// by piece as the caller asks.
+// by piece as the caller asks. ISA-L takes a few damaged streams that zlib
+// refuses (a set of distance codes that is no whole code); what it gives
+// for them still agrees with the stream's checksum.
 #pragma once
 
 #include <condition_variable>
