@@ -26,12 +26,6 @@ std::string decode(std::span<const std::uint8_t> file, Picture& out) {
     return "is not a BMP or PNG picture";
 }
 
-std::string decode_in_place(std::span<std::uint8_t> file, Picture& out) {
-    if (kind_of(file) != Kind::Png) return decode(file, out);
-    if (decode_plain_png_in_place(file, out)) return {};
-    return decode_png_by_libpng(file, out);
-}
-
 std::string check_size(long long width, long long height) {
     if (width > MAX_SIDE || height > MAX_SIDE)
         return reason("is %lld x %lld; width and height must lie within 0 to 32767", width, height);

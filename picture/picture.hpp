@@ -53,9 +53,6 @@ Kind kind_of(std::span<const std::uint8_t> file);
 // Decodes a BMP or a PNG; an empty string, or what is wrong with it (for a
 // message "<name> <reason>"). May throw std::bad_alloc.
 std::string decode(std::span<const std::uint8_t> file, Picture& out);
-// As decode, for bytes it may change while it works: they are as they were
-// when it returns.
-std::string decode_in_place(std::span<std::uint8_t> file, Picture& out);
 
 std::string decode_bmp(std::span<const std::uint8_t> file, Picture& out);
 std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
@@ -63,10 +60,27 @@ std::string decode_png(std::span<const std::uint8_t> file, Picture& out);
 // with sound checksums and no chunk that needs libpng, read directly (false
 // and nothing in out for any other file), and libpng for every PNG.
 bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out);
-// The same, moving the image data of several chunks together in the file's
-// own bytes rather than copying it; they are put back before it returns.
-bool decode_plain_png_in_place(std::span<std::uint8_t> file, Picture& out);
 std::string decode_png_by_libpng(std::span<const std::uint8_t> file, Picture& out);
+
+// Where the rows of a PNG that decode_plain_png reads go, one at a time.
+class PlainRows {
+  public:
+    virtual ~PlainRows() = default;
+    // Before any row: the size, and 3 (red, green, blue) or 4 (and alpha)
+    // bytes a pixel. What it throws, read_plain_png_rows passes on.
+    virtual void size(int width, int height, int channels) = 0;
+    // Row y counted from the top, width * channels bytes, valid during the call.
+    virtual void row(int y, const std::uint8_t* pixels) = 0;
+};
+
+// decode_plain_png's reading, each row handed to rows as it is unfiltered,
+// top row first. False, after any number of rows, for a file that
+// decode_plain_png does not read whole: the rows given then count for nothing.
+// Image data that inflates to threaded_from bytes or more is inflated by a
+// thread of its own, a few rows ahead of the unfiltering.
+constexpr unsigned long long kInflateThreadBytes = 1ULL << 18;
+bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows,
+                         unsigned long long threaded_from = kInflateThreadBytes);
 
 // An 8-bit palette PNG of width x height indices (rows top row first), with
 // the 256 colours (red, green, blue) and no transparency. Empty when libpng

@@ -1,9 +1,12 @@
 // The PNG most editors write for a true-colour picture, 8-bit RGB or RGBA
 // without interlacing, read here in one go: the chunks walked and their
-// checksums checked, the image data inflated by libdeflate into one buffer
-// and its rows unfiltered. Whatever is unusual or wrong in the file is left
-// to libpng, which reads it or says what is wrong.
+// checksums checked, then the image data inflated a few rows at a time,
+// and each row unfiltered and handed on while it is still in the cache.
+// Whatever is unusual or wrong in the file is left to libpng, which reads
+// it or says what is wrong.
 #include <libdeflate.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <new>
 
 #include "picture/picture.hpp"
+#include "picture/png_inflate.hpp"
 #include "platform/dos/dos.hpp"
 
 namespace picture {
@@ -29,19 +33,12 @@ bool is_letter(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-struct Decompressor {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~Decompressor() {
-        if (d != nullptr) libdeflate_free_decompressor(d);
-    }
-};
-
 // What the chunks hold: the header's size and channels, the image data.
 struct Layout {
     std::uint32_t width = 0, height = 0;
     int channels = 0;
-    // The IDAT chunks' data, as (offset, length) in the file.
-    std::vector<std::pair<std::size_t, std::uint32_t>> data;
+    // The IDAT chunks' data.
+    DataChunks data;
 };
 
 // Walks the chunks up to IEND; false when anything is not as read here.
@@ -140,127 +137,91 @@ bool unfilter(int filter, const std::uint8_t* __restrict in, const std::uint8_t*
     }
 }
 
-// The image data of the chunks as one run of bytes: in place for one
-// chunk; for several, copied together, or, in bytes the caller lets us
-// change, moved together over the chunk boundaries between them, which are
-// kept and put back, with the data, when done.
-class JoinedData {
-  public:
-    JoinedData(std::span<const std::uint8_t> file, std::uint8_t* writable, const Layout& layout)
-        : writable_(writable), layout_(layout) {
-        data_ = file.data() + layout.data[0].first;
-        size_ = layout.data[0].second;
-        if (layout.data.size() == 1) return;
-        size_ = 0;
-        for (const auto& [offset, length] : layout.data) size_ += length;
-        if (writable == nullptr) {
-            copy_.resize(size_);
-            std::size_t to = 0;
-            for (const auto& [offset, length] : layout.data) {
-                std::memcpy(copy_.data() + to, file.data() + offset, length);
-                to += length;
-            }
-            data_ = copy_.data();
-            return;
-        }
-        // Each boundary is the 12 bytes before a chunk's data: the last
-        // chunk's checksum, this one's length and type.
-        boundaries_.resize(12 * (layout.data.size() - 1));
-        std::size_t to = layout.data[0].first + layout.data[0].second;
-        for (std::size_t k = 1; k < layout.data.size(); ++k) {
-            const auto [offset, length] = layout.data[k];
-            std::memcpy(&boundaries_[12 * (k - 1)], writable + offset - 12, 12);
-            std::memmove(writable + to, writable + offset, length);
-            to += length;
-        }
-    }
-    ~JoinedData() {
-        if (boundaries_.empty()) return;
-        // Back from the last chunk, so that no data is moved over data.
-        std::size_t at = layout_.data[0].first + size_;
-        for (std::size_t k = layout_.data.size() - 1; k >= 1; --k) {
-            const auto [offset, length] = layout_.data[k];
-            at -= length;
-            std::memmove(writable_ + offset, writable_ + at, length);
-            std::memcpy(writable_ + offset - 12, &boundaries_[12 * (k - 1)], 12);
-        }
-    }
-    JoinedData(const JoinedData&) = delete;
-    JoinedData& operator=(const JoinedData&) = delete;
+// The zlib header of a PNG: deflate with a 32K window, as zlib reads every
+// stream (libpng judges the others), no preset dictionary, a sound check.
+bool plain_zlib_header(std::uint8_t cmf, std::uint8_t flg) {
+    return cmf == 0x78 && (cmf * 256 + flg) % 31 == 0 && (flg & 0x20) == 0;
+}
 
-    const std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
+bool first_two_bytes(std::span<const std::uint8_t> file, const Layout& layout, std::uint8_t* two) {
+    std::size_t got = 0;
+    for (const auto& [offset, length] : layout.data)
+        for (std::uint32_t i = 0; i < length && got < 2; ++i) two[got++] = file[offset + i];
+    return got == 2;
+}
+
+// Picture rows into a Picture.
+class IntoPicture final : public PlainRows {
+  public:
+    explicit IntoPicture(Picture& p) : p_(p) {}
+    void size(int width, int height, int channels) override {
+        p_.indexed = false;
+        p_.colour_bytes = channels;
+        p_.top_first = true;
+        p_.width = width;
+        p_.height = height;
+        p_.alpha.fill(255);
+        row_bytes_ = static_cast<std::size_t>(width) * channels;
+        // Made ready while untouched, before the resize fills it.
+        const std::size_t bytes = row_bytes_ * height;
+        p_.pixels.reserve(bytes);
+        dos::prepare_large_buffer(p_.pixels.data(), bytes);
+        p_.pixels.resize(bytes);
+    }
+    void row(int y, const std::uint8_t* pixels) override {
+        std::memcpy(p_.pixels.data() + static_cast<std::size_t>(y) * row_bytes_, pixels,
+                    row_bytes_);
+    }
 
   private:
-    std::uint8_t* writable_;
-    const Layout& layout_;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::vector<std::uint8_t> copy_;
-    std::vector<std::uint8_t> boundaries_;
+    Picture& p_;
+    std::size_t row_bytes_ = 0;
 };
 
-bool decode_plain(std::span<const std::uint8_t> file, std::uint8_t* writable, Picture& out) {
-    out = Picture{};
-    Layout layout;
-    if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
-    if (!check_size(layout.width, layout.height).empty()) return false;
-    const std::size_t width = layout.width, height = layout.height;
-    const int bpp = layout.channels;
-    const std::size_t stride = width * bpp + 1;
-
-    const JoinedData joined(file, writable, layout);
-    const std::uint8_t* zdata = joined.data();
-    const std::size_t zsize = joined.size();
-    // A 32K window, as zlib reads every stream; libpng judges the others.
-    if (zsize < 2 || zdata[0] != 0x78) return false;
-
-    Decompressor inflater;
-    if (inflater.d == nullptr) throw std::bad_alloc();
-    // The rows are inflated into the picture's own bytes and unfiltered
-    // there, each moved left over the filter bytes before it (through a
-    // row of its own, since the two overlap).
-    Picture p;
-    p.indexed = false;
-    p.colour_bytes = bpp;
-    p.top_first = true;
-    p.width = static_cast<int>(width);
-    p.height = static_cast<int>(height);
-    p.alpha.fill(255);
-    // Made ready while untouched, before the resize fills it.
-    p.pixels.reserve(stride * height);
-    dos::prepare_large_buffer(p.pixels.data(), stride * height);
-    p.pixels.resize(stride * height);
-    std::uint8_t* pixels = p.pixels.data();
-    std::size_t used = 0, made = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.d, zdata, zsize, pixels, stride * height, &used,
-                                      &made) != LIBDEFLATE_SUCCESS ||
-        used != zsize || made != stride * height)
-        return false;
-    const std::size_t row_bytes = stride - 1;
-    const std::vector<std::uint8_t> zeros(row_bytes);
-    std::vector<std::uint8_t> done(row_bytes);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* in = pixels + y * stride;
-        std::uint8_t* row = pixels + y * row_bytes;
-        if (!unfilter(in[0], in + 1, y == 0 ? zeros.data() : row - row_bytes, done.data(),
-                      row_bytes, bpp))
-            return false;
-        std::memcpy(row, done.data(), row_bytes);
-    }
-    p.pixels.resize(row_bytes * height);
-    out = std::move(p);
-    return true;
+// The rows of the image data of a plain PNG, its header read, to rows,
+// each unfiltered against the row above (zeros for the first).
+bool unfiltered_rows(RowPieces& pieces, const Layout& layout, PlainRows& rows) {
+    const std::size_t row_bytes = std::size_t{layout.width} * layout.channels;
+    const std::size_t stride = row_bytes + 1;
+    std::vector<std::uint8_t> two_rows(2 * row_bytes);
+    std::uint8_t* prior = two_rows.data();
+    std::uint8_t* row = prior + row_bytes;
+    int y = 0;
+    for (auto piece = pieces.next(); !piece.empty(); piece = pieces.next())
+        for (std::size_t at = 0; at < piece.size(); at += stride, ++y) {
+            if (!unfilter(piece[at], &piece[at + 1], prior, row, row_bytes, layout.channels))
+                return false;
+            rows.row(y, row);
+            std::swap(prior, row);
+        }
+    return pieces.whole();
 }
 
 }  // namespace
 
-bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
-    return decode_plain(file, nullptr, out);
+bool read_plain_png_rows(std::span<const std::uint8_t> file, PlainRows& rows,
+                         unsigned long long threaded_from) {
+    Layout layout;
+    if (kind_of(file) != Kind::Png || !read_chunks(file, layout)) return false;
+    if (!check_size(layout.width, layout.height).empty()) return false;
+    std::uint8_t two[2];
+    if (!first_two_bytes(file, layout, two) || !plain_zlib_header(two[0], two[1])) return false;
+    const std::size_t stride = std::size_t{layout.width} * layout.channels + 1;
+    // Inflating starts (on a thread of its own for a large picture) while
+    // rows makes ready.
+    RowPieces pieces(file, layout.data, stride, layout.height,
+                     stride * layout.height >= threaded_from);
+    rows.size(static_cast<int>(layout.width), static_cast<int>(layout.height), layout.channels);
+    return unfiltered_rows(pieces, layout, rows);
 }
 
-bool decode_plain_png_in_place(std::span<std::uint8_t> file, Picture& out) {
-    return decode_plain(file, file.data(), out);
+bool decode_plain_png(std::span<const std::uint8_t> file, Picture& out) {
+    out = Picture{};
+    Picture p;
+    IntoPicture into(p);
+    if (!read_plain_png_rows(file, into)) return false;
+    out = std::move(p);
+    return true;
 }
 
 }  // namespace picture

@@ -29,17 +29,26 @@ std::string read_file(int handle, FileBuffer& buffer) {
 
 }  // namespace
 
-std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out,
-                         const std::function<void(std::span<const std::uint8_t>)>& read) {
-    out = picture::Picture{};
+std::string read_picture_file(std::string_view name, FileBuffer& buffer) {
     const int handle = dos::open(name, dos::RDONLY | dos::BINARY);
     if (handle < 0) return "cannot be opened";
     std::string wrong = read_file(handle, buffer);
     dos::close(handle);
-    if (!wrong.empty()) return wrong;
-    if (read) read({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)});
-    return picture::decode_in_place({buffer.bytes.get(), static_cast<std::size_t>(buffer.size)},
-                                    out);
+    return wrong;
+}
+
+std::string decode_picture(const FileBuffer& buffer, picture::PlainRows& png, bool& by_rows,
+                           picture::Picture& out,
+                           const std::function<void(std::span<const std::uint8_t>)>& before) {
+    out = picture::Picture{};
+    const std::span<const std::uint8_t> file(buffer.bytes.get(),
+                                             static_cast<std::size_t>(buffer.size));
+    const bool is_png = picture::kind_of(file) == picture::Kind::Png;
+    by_rows = is_png && picture::read_plain_png_rows(file, png);
+    if (by_rows) return {};
+    if (before) before(file);
+    // decode_png would try the rows' reading again.
+    return is_png ? picture::decode_png_by_libpng(file, out) : picture::decode(file, out);
 }
 
 }  // namespace texin

@@ -1,5 +1,5 @@
 // Reading TEXIN's picture: the whole file into memory, then decoded as the
-// BMP or PNG its first bytes say it is.
+// BMP or PNG its first bytes say it is, a plain PNG row by row.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,17 @@ struct FileBuffer {
     long size = 0;
 };
 
-// Reads name into buffer (growing it when needed) and decodes it, telling
-// read (when given) the file's bytes before they are decoded. Returns an
+// Reads the whole of name into buffer (growing it when needed). Returns an
 // empty string, or what is wrong with the file (for "<name> <reason>").
 // Throws std::bad_alloc when memory runs out.
-std::string load_picture(std::string_view name, FileBuffer& buffer, picture::Picture& out,
-                         const std::function<void(std::span<const std::uint8_t>)>& read = {});
+std::string read_picture_file(std::string_view name, FileBuffer& buffer);
+
+// Decodes the bytes of buffer into out, as picture::decode does, telling
+// before (when given) the bytes first; a PNG that picture::read_plain_png_rows
+// reads goes to png instead (by_rows set, out left empty). The same verdict
+// either way.
+std::string decode_picture(const FileBuffer& buffer, picture::PlainRows& png, bool& by_rows,
+                           picture::Picture& out,
+                           const std::function<void(std::span<const std::uint8_t>)>& before = {});
 
 }  // namespace texin

@@ -1,4 +1,5 @@
-// Matching the rows of a picture without a palette, by one thread or a few.
+// Matching the rows of a picture without a palette, by one thread or a
+// few, or as they are read.
 #include "texin/rows.hpp"
 
 #include <algorithm>
@@ -67,6 +68,33 @@ void RowMatching::to_bm(const picture::Picture& p, std::uint8_t* bm) {
     rows(0, std::min(p.height, per), strips[0].data());
     if (taken < p.height) rows(taken, p.height, strips[0].data());
     for (std::thread& other : others) other.join();
+}
+
+void PngColumns::size(int width, int height, int channels) {
+    width_ = width;
+    height_ = height;
+    channels_ = channels;
+    const long count = static_cast<long>(width) * height;
+    if (count > bm_.capacity) {
+        bm_.bytes = texture::allocate_unfilled_buffer(count);
+        bm_.capacity = bm_.bytes ? count : 0;
+        if (!bm_.bytes) return void(no_memory_ = true);
+    }
+    matcher_.emplace(pal_, weights_);
+    strip_.assign(static_cast<std::size_t>(STRIP) * width, 0);
+}
+
+void PngColumns::row(int y, const std::uint8_t* pixels) {
+    if (no_memory_) return;
+    // The strip of rows `top` on from the top, `rows` of them: the BM's
+    // rows y0 to y0 + rows - 1 from the bottom, row `top` its highest.
+    const int top = y / STRIP * STRIP;
+    const int rows = std::min(STRIP, height_ - top);
+    const int y0 = height_ - top - rows;
+    const int in_strip = rows - 1 - (y - top);
+    matcher_->match_row(pixels, channels_, width_,
+                        strip_.data() + static_cast<std::size_t>(in_strip) * width_);
+    if (in_strip == 0) strip_to_columns(strip_.data(), rows, y0, width_, height_, bm_.bytes.get());
 }
 
 }  // namespace texin

@@ -108,14 +108,19 @@ int texin_main(int argc, const char* const* argv) {
     texture::Palette pal;
     texture::read_pal_file(pal_name, pal);
     RowMatching matching(pal, weights);
+    BmBuffer bm{std::move(bm_buffer), texture::BM_BUFFER_SIZE};
+    PngColumns png(pal, weights, bm);
 
     FileBuffer file{std::move(bmp_buffer), BMP_BUFFER_SIZE, 0};
     picture::Picture picture;
+    bool by_rows = false;
     try {
-        const std::string wrong =
-            load_picture(bmp_name, file, picture, [&](std::span<const std::uint8_t> bytes) {
-                if (large_true_colour_png(bytes)) matching.start();
-            });
+        std::string wrong = read_picture_file(bmp_name, file);
+        if (wrong.empty())
+            wrong = decode_picture(file, png, by_rows, picture,
+                                   [&](std::span<const std::uint8_t> bytes) {
+                                       if (large_true_colour_png(bytes)) matching.start();
+                                   });
         if (!wrong.empty()) {
             std::printf("%s %s, nothing done\n", dos::printable(bmp_name).c_str(), wrong.c_str());
             return EXIT_BAD_PICTURE;
@@ -125,27 +130,36 @@ int texin_main(int argc, const char* const* argv) {
                     dos::printable(bmp_name).c_str());
         return press_any_key(EXIT_NO_MEMORY);
     }
-    // Pictures larger than the 140000 bytes buffer get one of their size:
-    // the file's, no longer needed, when it has room (its memory is in use
-    // already), else a new one.
-    const long count = static_cast<long>(picture.width) * picture.height;
-    if (count > texture::BM_BUFFER_SIZE) {
-        bm_buffer = file.capacity >= count ? std::move(file.bytes)
-                                           : texture::allocate_unfilled_buffer(count);
-        if (!bm_buffer) {
-            std::printf("Cannot allocate %ld bytes buffer for BM image data. Aborting...\n", count);
-            return press_any_key(EXIT_NO_MEMORY);
+    const int width = by_rows ? png.width() : picture.width;
+    const int height = by_rows ? png.height() : picture.height;
+    const long count = static_cast<long>(width) * height;
+    auto no_bm_memory = [count] {
+        std::printf("Cannot allocate %ld bytes buffer for BM image data. Aborting...\n", count);
+        return press_any_key(EXIT_NO_MEMORY);
+    };
+    if (by_rows) {
+        // The rows of a plain PNG are in the BM already.
+        if (png.no_memory()) return no_bm_memory();
+    } else {
+        // Pictures larger than the 140000 bytes buffer get one of their size:
+        // the file's, no longer needed, when it has room (its memory is in use
+        // already), else a new one.
+        if (count > bm.capacity) {
+            bm.bytes = file.capacity >= count ? std::move(file.bytes)
+                                              : texture::allocate_unfilled_buffer(count);
+            if (!bm.bytes) return no_bm_memory();
+            bm.capacity = count;
         }
+        file = FileBuffer{};
+        if (picture.indexed)
+            indexed_to_bm(picture, pal, weights, bm.bytes.get());
+        else
+            matching.to_bm(picture, bm.bytes.get());
     }
-    file = FileBuffer{};
-    if (picture.indexed)
-        indexed_to_bm(picture, pal, weights, bm_buffer.get());
-    else
-        matching.to_bm(picture, bm_buffer.get());
 
-    const texture::BM_HEADER header = texture::simple_bm_header(
-        static_cast<std::int16_t>(picture.width), static_cast<std::int16_t>(picture.height));
-    if (!write_bm(bm_name, header, bm_buffer.get())) {
+    const texture::BM_HEADER header = texture::simple_bm_header(static_cast<std::int16_t>(width),
+                                                                static_cast<std::int16_t>(height));
+    if (!write_bm(bm_name, header, bm.bytes.get())) {
         std::printf("Cannot write %s\n", dos::printable(bm_name).c_str());
         return EXIT_CANNOT_WRITE;
     }

@@ -87,7 +87,8 @@ TEST_F(Package, HoldsEveryProgramWithItsManualPageUnderUsr) {
     EXPECT_NE(fields.out.find("Package: brelk\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libsdl2-2.0-0"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libpng16-16"), std::string::npos) << fields.out;
-    for (const char* lib : {"libsndfile1", "libsamplerate0", "libfluidsynth3", "libgif7"})
+    for (const char* lib :
+         {"libisal2", "libsndfile1", "libsamplerate0", "libfluidsynth3", "libgif7"})
         EXPECT_NE(fields.out.find(lib), std::string::npos) << lib << fields.out;
     EXPECT_NE(fields.out.find("Recommends: dosbox, timgm6mb-soundfont\n"), std::string::npos)
         << fields.out;

@@ -1,6 +1,6 @@
 // SDL is loaded only by a program that opens a window or a sound device:
 // the console programs and a headless viewer start without it; libpng only
-// by a run that reads or writes a PNG.
+// by a run that reads or writes a PNG, ISA-L by one that reads a true-colour PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +21,13 @@ bool names_libc(const std::vector<std::string>& libraries) {
     return std::find(libraries.begin(), libraries.end(), "libc.so.6") != libraries.end();
 }
 
-bool names_png(const std::vector<std::string>& libraries) {
+bool names(const std::vector<std::string>& libraries, const char* part) {
     return std::any_of(libraries.begin(), libraries.end(),
-                       [](const std::string& l) { return l.find("libpng") != std::string::npos; });
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+bool names_png(const std::vector<std::string>& libraries) {
+    return names(libraries, "libpng");
 }
 
 std::vector<std::uint8_t> small_bm() {
@@ -103,6 +107,23 @@ TEST_F(Loading, OnlyTheRunsThatReadOrWriteAPngLoadLibpng) {
     // What went through libpng is the picture that did not.
     EXPECT_EQ(test::read_bytes(dir / "p.bm"), test::read_bytes(dir / "b.bm"));
     EXPECT_FALSE(test::screenshots(shots).empty());
+}
+
+// ISA-L, which inflates true-colour PNGs, is loaded by TEXIN's runs that
+// read one only: not by its usage line, a BMP or a palette PNG.
+TEST_F(Loading, OnlyTheRunsThatReadATrueColourPngLoadIsal) {
+    EXPECT_FALSE(names(libraries_of({"texin"}, 10), "libisal"));
+    EXPECT_FALSE(names(libraries_of({"texout", "t.bm", "p.pal", "o.bmp"}, 0), "libisal"));
+    EXPECT_FALSE(names(libraries_of({"texin", "o.bmp", "p.pal", "b.bm"}, 0), "libisal"));
+    EXPECT_FALSE(names(libraries_of({"texout", "t.bm", "p.pal", "o.png"}, 0), "libisal"));
+    EXPECT_FALSE(names(libraries_of({"texin", "o.png", "p.pal", "p.bm"}, 0), "libisal"));
+    const auto made = test::run({"/usr/bin/python3", "-c",
+                                 "from PIL import Image\n"
+                                 "Image.new('RGB', (8, 8), (10, 200, 30)).save('c.png')\n"},
+                                {.cwd = dir.path()});
+    ASSERT_EQ(made.exit_code, 0) << made.err << " (python3-pil is installed by ./run)";
+    EXPECT_TRUE(names(libraries_of({"texin", "c.png", "p.pal", "c.bm"}, 0), "libisal"));
+    EXPECT_EQ(test::read_bytes(dir / "c.bm").size(), 32u + 64u);
 }
 
 }  // namespace

@@ -60,6 +60,22 @@ Bytes deflated(const Bytes& raw, int bits = 15) {
     return out;
 }
 
+// The same with the rows flushed first: an empty block ends the stream.
+Bytes deflated_flushed(const Bytes& raw) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    Bytes out(deflateBound(&z, raw.size()) + 64);
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // Rows of any bytes, each after its filter type: filters 0 to 4 in turn
 // from `first`, so that every filter meets every other above it.
 Bytes filtered_rows(int w, int h, int channels, unsigned seed, int first = 0) {
@@ -69,12 +85,29 @@ Bytes filtered_rows(int w, int h, int channels, unsigned seed, int first = 0) {
     return raw;
 }
 
+// The rows as read_plain_png_rows gives them, with what it was told.
+struct Rows final : picture::PlainRows {
+    int width = 0, height = 0, channels = 0, sizes = 0;
+    bool in_order = true;
+    Bytes pixels;
+    void size(int w, int h, int c) override {
+        width = w, height = h, channels = c;
+        ++sizes;
+    }
+    void row(int y, const std::uint8_t* p) override {
+        const std::size_t n = static_cast<std::size_t>(width) * channels;
+        in_order = in_order && sizes == 1 && pixels.size() == y * n;
+        pixels.insert(pixels.end(), p, p + n);
+    }
+};
+
 // The file through each reader: the direct one, libpng, decode_png, and
-// decode_in_place on a copy, which must be as it was afterwards.
+// the direct one row by row, inflating on a thread of its own or not.
 struct Decoded {
-    bool plain = false, plain_in_place = false, kept = false;
-    std::string libpng_wrong, wrong, in_place_wrong;
-    picture::Picture direct, by_libpng, both, in_place;
+    bool plain = false, by_rows = false, by_rows_threaded = false;
+    std::string libpng_wrong, wrong;
+    picture::Picture direct, by_libpng, both;
+    Rows rows, rows_threaded;
 };
 
 Decoded decode_all(const Bytes& file) {
@@ -82,13 +115,20 @@ Decoded decode_all(const Bytes& file) {
     d.plain = picture::decode_plain_png(file, d.direct);
     d.libpng_wrong = picture::decode_png_by_libpng(file, d.by_libpng);
     d.wrong = picture::decode_png(file, d.both);
-    Bytes copy = file;
-    picture::Picture ignored;
-    d.plain_in_place = picture::decode_plain_png_in_place(copy, ignored);
-    d.kept = copy == file;
-    d.in_place_wrong = picture::decode_in_place(copy, d.in_place);
-    d.kept = d.kept && copy == file;
+    d.by_rows = picture::read_plain_png_rows(file, d.rows, ~0ULL);
+    d.by_rows_threaded = picture::read_plain_png_rows(file, d.rows_threaded, 0);
     return d;
+}
+
+// The rows of a plain reading, once each in order, are the picture's.
+void expect_rows_of(const Rows& rows, const picture::Picture& p) {
+    EXPECT_EQ(rows.sizes, 1);
+    EXPECT_TRUE(rows.in_order);
+    EXPECT_EQ(rows.width, p.width);
+    EXPECT_EQ(rows.height, p.height);
+    EXPECT_EQ(rows.channels, p.colour_bytes);
+    EXPECT_TRUE(p.top_first);
+    EXPECT_TRUE(rows.pixels == p.pixels);
 }
 
 // Each pixel as red, green, blue and alpha, the bottom row first.
@@ -121,7 +161,8 @@ TEST(PlainPng, EveryFilterGivesThePixelsLibpngGives) {
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{1, 1}, {1, 7}, {2, 5}, {5, 11}, {33, 12}, {300, 9}};
+    // The last in more pieces than the inflating thread may be ahead.
+    const Size sizes[] = {{1, 1}, {1, 7}, {2, 5}, {5, 11}, {33, 12}, {300, 9}, {600, 500}};
     unsigned seed = 1;
     for (int channels : {3, 4})
         for (const Size& s : sizes)
@@ -142,11 +183,12 @@ TEST(PlainPng, EveryFilterGivesThePixelsLibpngGives) {
                 ASSERT_TRUE(d.plain);
                 ASSERT_EQ(d.libpng_wrong, "");
                 EXPECT_EQ(d.wrong, "");
-                EXPECT_TRUE(d.plain_in_place);
-                EXPECT_TRUE(d.kept);
+                EXPECT_TRUE(d.by_rows);
+                EXPECT_TRUE(d.by_rows_threaded);
                 expect_same(d.direct, d.by_libpng);
                 expect_same(d.both, d.by_libpng);
-                expect_same(d.in_place, d.by_libpng);
+                expect_rows_of(d.rows, d.direct);
+                expect_rows_of(d.rows_threaded, d.direct);
             }
 }
 
@@ -166,6 +208,13 @@ TEST(PlainPng, WhatItDoesNotReadWholeIsLibpngsToJudge) {
     Bytes short_raw(raw.begin(), raw.end() - 1), long_raw = raw;
     long_raw.push_back(0);
     const Bytes grey_raw(static_cast<std::size_t>(h) * (w + 1), 0);
+    // The zlib header's flags with a preset dictionary, or a wrong check.
+    const Bytes with_dictionary = with(z, [](Bytes& b) {
+        b[1] = static_cast<std::uint8_t>((b[1] | 0x20) & ~0x1F);
+        b[1] = static_cast<std::uint8_t>(b[1] + (31 - (b[0] * 256 + b[1]) % 31) % 31);
+    });
+    const Bytes bad_check = with(z, [](Bytes& b) { b[1] ^= 1; });
+    const Bytes z_body(z.begin(), z.end() - 4), z_sum(z.end() - 4, z.end());
 
     struct Case {
         const char* what;
@@ -176,6 +225,12 @@ TEST(PlainPng, WhatItDoesNotReadWholeIsLibpngsToJudge) {
         {"the data in three chunks, text around it",
          file_of({ihdr, text, chunk("IDAT", z1), chunk("IDAT", {}), chunk("IDAT", z2), text, iend}),
          true},
+        {"an empty block after the rows",
+         file_of({ihdr, chunk("IDAT", deflated_flushed(raw)), iend}), true},
+        {"the checksum in a chunk of its own",
+         file_of({ihdr, chunk("IDAT", z_body), chunk("IDAT", z_sum), iend}), true},
+        {"a preset dictionary", file_of({ihdr, chunk("IDAT", with_dictionary), iend}), false},
+        {"a wrong header check", file_of({ihdr, chunk("IDAT", bad_check), iend}), false},
         {"bytes after the end",
          with(file_of({ihdr, chunk("IDAT", z), iend}),
               [](Bytes& b) {
@@ -226,16 +281,36 @@ TEST(PlainPng, WhatItDoesNotReadWholeIsLibpngsToJudge) {
             EXPECT_EQ(d.direct.width, 0);
         }
         // Whichever way, the verdict and the pixels are libpng's.
-        EXPECT_EQ(d.plain_in_place, d.plain);
-        EXPECT_TRUE(d.kept);
+        EXPECT_EQ(d.by_rows, d.plain);
+        EXPECT_EQ(d.by_rows_threaded, d.plain);
         EXPECT_EQ(d.wrong, d.libpng_wrong);
-        EXPECT_EQ(d.in_place_wrong, d.libpng_wrong);
         expect_same(d.both, d.by_libpng);
-        expect_same(d.in_place, d.by_libpng);
         if (d.plain) {
             EXPECT_EQ(d.libpng_wrong, "");
             expect_same(d.direct, d.by_libpng);
+            expect_rows_of(d.rows, d.direct);
+            expect_rows_of(d.rows_threaded, d.direct);
         }
+    }
+}
+
+TEST(PlainPng, ALargePictureStoppedOrCutShortIsLibpngsToJudge) {
+    const int w = 600, h = 500;
+    Bytes raw = filtered_rows(w, h, 4, 5);
+    Bytes bad_filter = raw;
+    bad_filter[3 * (w * 4 + 1)] = 7;
+    const Bytes z = deflated(raw);
+    const Bytes cut(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() * 2 / 3));
+    // Refused early, the inflating thread waiting for room; the stream
+    // ending in a later piece.
+    for (const Bytes& data : {deflated(bad_filter), cut}) {
+        const Bytes file = file_of({header(w, h, 8, 6), chunk("IDAT", data), chunk("IEND", {})});
+        const Decoded d = decode_all(file);
+        EXPECT_FALSE(d.plain);
+        EXPECT_FALSE(d.by_rows);
+        EXPECT_FALSE(d.by_rows_threaded);
+        EXPECT_NE(d.libpng_wrong, "");
+        EXPECT_EQ(d.wrong, d.libpng_wrong);
     }
 }
 
