@@ -279,7 +279,13 @@ std::vector<int> processes_with(const std::string& word) {
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string cmdline = test::read_file(e.path() / "cmdline");
+        // A process that ends meanwhile has no command line to read.
+        std::string cmdline;
+        try {
+            cmdline = test::read_file(e.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;
+        }
         for (char& c : cmdline)
             if (c == '\0') c = ' ';
         if (cmdline.find(word) != std::string::npos) found.push_back(std::stoi(name));
