@@ -22,7 +22,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos.hpp"
@@ -206,6 +209,39 @@ void remove_tree_at(int dir, const char* name, int depth = 0) {
     ::unlinkat(dir, name, AT_REMOVEDIR);
 }
 
+// The bytes of the named regular files of directory `dir`. A directory of
+// many (an extraction's tree) is looked at by a few threads at once: a look
+// at a file costs a system call, and such calls go on side by side.
+std::uint64_t files_bytes(int dir, const std::vector<std::string>& names) {
+    constexpr std::size_t kPerThread = 1024;
+    auto part = [&](std::size_t from, std::size_t to) {
+        std::uint64_t bytes = 0;
+        struct stat st;
+        for (std::size_t i = from; i < to; ++i)
+            if (::fstatat(dir, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode))
+                bytes += static_cast<std::uint64_t>(st.st_size);
+        return bytes;
+    };
+    const std::size_t threads = std::min<std::size_t>(8, names.size() / kPerThread + 1);
+    const std::size_t share = (names.size() + threads - 1) / threads;
+    std::vector<std::uint64_t> totals(threads, 0);
+    std::vector<std::thread> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t from = t * share, to = std::min(names.size(), from + share);
+        try {
+            others.emplace_back([&, t, from, to] { totals[t] = part(from, to); });
+        } catch (const std::system_error&) {
+            totals[t] = part(from, to);
+        }
+    }
+    totals[0] = part(0, std::min(names.size(), share));
+    for (std::thread& t : others) t.join();
+    std::uint64_t total = 0;
+    for (std::uint64_t b : totals) total += b;
+    return total;
+}
+
 // The bytes of the regular files of a tree (a file: its own), links not
 // followed; depth bounded.
 std::uint64_t tree_bytes(int dir, const char* name, int depth = 0) {
@@ -222,17 +258,16 @@ std::uint64_t tree_bytes(int dir, const char* name, int depth = 0) {
         return 0;
     }
     std::uint64_t total = 0;
+    std::vector<std::string> files;
     while (dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (e->d_type == DT_REG) {
-            if (::fstatat(sub.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                total += static_cast<std::uint64_t>(st.st_size);
-        } else if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) {
+        if (e->d_type == DT_REG)
+            files.emplace_back(e->d_name);
+        else if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)
             total += tree_bytes(sub.fd, e->d_name, depth + 1);
-        }
     }
     ::closedir(d);
-    return total;
+    return total + files_bytes(sub.fd, files);
 }
 
 // Copies the tree (or file, or link) `name` of dir as `to` in dir `into`.
