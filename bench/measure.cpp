@@ -9,18 +9,24 @@
 namespace bench {
 namespace {
 
-void once(const Side& side, Series* into) {
+Outcome once(const Side& side, bool memory = false) {
     side.prepare();
     // Dirty pages of the last run are written back before this one starts.
     ::sync();
-    Outcome o = run(side.spawn);
+    Outcome o = run(side.spawn, memory);
     if (o.status != side.expect)
         throw std::runtime_error(side.spawn.argv[0] + " ended with " + std::to_string(o.status) +
                                  " (expected " + std::to_string(side.expect) + ")");
-    if (into) {
-        into->seconds.push_back(o.seconds);
-        into->peak_kib = std::max(into->peak_kib, o.peak_kib);
-    }
+    return o;
+}
+
+void timed(const Side& side, Series& into) {
+    into.seconds.push_back(once(side).seconds);
+}
+
+// The peak memory from a run of its own, through the memory launcher.
+void peak(const Side& side, Series& into) {
+    into.peak_kib = once(side, true).peak_kib;
 }
 
 }  // namespace
@@ -35,8 +41,9 @@ double Series::median() const {
 
 Series repeat(int runs, const Side& side) {
     Series out;
-    once(side, nullptr);
-    for (int i = 0; i < runs; ++i) once(side, &out);
+    once(side);
+    for (int i = 0; i < runs; ++i) timed(side, out);
+    peak(side, out);
     return out;
 }
 
@@ -49,12 +56,13 @@ void side_by_side(int runs, const Side& ours, const Side& theirs, Series& ours_o
 
 std::vector<Series> rounds(int runs, const std::vector<const Side*>& sides) {
     std::vector<Series> out(sides.size());
-    for (const Side* s : sides) once(*s, nullptr);
+    for (const Side* s : sides) once(*s);
     for (int i = 0; i < runs; ++i)
         for (std::size_t k = 0; k < sides.size(); ++k) {
             std::size_t at = (k + static_cast<std::size_t>(i)) % sides.size();
-            once(*sides[at], &out[at]);
+            timed(*sides[at], out[at]);
         }
+    for (std::size_t k = 0; k < sides.size(); ++k) peak(*sides[k], out[k]);
     return out;
 }
 

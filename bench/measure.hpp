@@ -12,7 +12,7 @@ namespace bench {
 
 struct Series {
     std::vector<double> seconds;
-    long peak_kib = 0;  // the largest of all runs
+    long peak_kib = 0;  // of a run of its own, through the memory launcher
     double median() const;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,8 +37,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void child(const Spawn& spawn, char** argv, char** envp) {
+std::string g_launcher;
+
+// Only async-signal-safe calls between fork and exec. `report`: the pipe
+// the memory launcher writes to, as its descriptor 3 (-1: none).
+[[noreturn]] void child(const Spawn& spawn, char** argv, char** envp, int report) {
+    if (report >= 0 && ::dup2(report, 3) != 3) ::_exit(126);
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(spawn.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(spawn.err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -53,17 +58,29 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-Outcome run(const Spawn& spawn) {
+void set_memory_launcher(std::string path) {
+    g_launcher = std::move(path);
+}
+
+Outcome run(const Spawn& spawn, bool memory) {
     if (spawn.argv.empty()) throw std::runtime_error("nothing to run");
     std::vector<std::string> args = spawn.argv;
+    if (memory) {
+        if (g_launcher.empty()) throw std::runtime_error("no memory launcher");
+        args.insert(args.begin(), g_launcher);
+    }
     std::vector<std::string> env = environment(spawn);
     std::vector<char*> argv = pointers(args);
     std::vector<char*> envp = pointers(env);
+    int report[2] = {-1, -1};
+    if (memory && ::pipe2(report, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
 
     auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) child(spawn, argv.data(), envp.data());
+    if (pid == 0) child(spawn, argv.data(), envp.data(), report[1]);
+    if (memory) ::close(report[1]);
     int status = 0;
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0) {
@@ -73,7 +90,14 @@ Outcome run(const Spawn& spawn) {
 
     Outcome o;
     o.seconds = std::chrono::duration<double>(end - start).count();
-    o.peak_kib = usage.ru_maxrss;
+    if (memory) {
+        char text[32] = {};
+        ssize_t n;
+        while ((n = ::read(report[0], text, sizeof text - 1)) < 0 && errno == EINTR) {
+        }
+        ::close(report[0]);
+        o.peak_kib = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    }
     if (WIFEXITED(status))
         o.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -140,8 +140,9 @@ void print_table(const std::vector<Row>& rows, const Options& o) {
         "start to first key wait: an empty key script ends the program at its first key wait;\n"
         "decoders: in-process on the worst file made for each, ours the time at 4 MiB, against "
         "the time at 64 or 256 KiB (the lower a byte), figure the ratio of their times a byte;\n"
-        "peak memory: the largest resident set of the process and the children it waited for; "
-        "mark: within 2 times the peer's.\n");
+        "peak memory: the largest resident set of the process and the children it waited for, "
+        "from a run of its own started by a small launcher (none of the bench's memory "
+        "counted); mark: within 2 times the peer's.\n");
 }
 
 Row failed(const std::string& what, const std::exception& e) {
@@ -323,7 +324,7 @@ Series pillow_in_process(const fs::path& dir, const std::string& picture, int ru
                    std::to_string(runs)},
                   dir);
     s.spawn.out = (dir / "inpil.times").string();
-    Outcome r = run(s.spawn);
+    Outcome r = run(s.spawn, true);
     if (r.status != 0) throw std::runtime_error("Pillow's in-process quantize failed");
     Series out;
     std::ifstream in(dir / "inpil.times");
@@ -529,7 +530,7 @@ std::vector<Row> bench_pictures(const Options& o, const fs::path& tmp) {
                      std::to_string(o.runs)},
                     dir);
     pil.spawn.out = (dir / "pil.times").string();
-    const Outcome p = run(pil.spawn);
+    const Outcome p = run(pil.spawn, true);
     Series inside;
     std::ifstream in(dir / "pil.times");
     for (double t; in >> t;) inside.seconds.push_back(t);
@@ -759,7 +760,7 @@ Benchmarked run_benchmarks(const Options& o, const fs::path& tmp, const std::str
                   tmp);
     s.spawn.out = out.string();
     for (const auto& [name, value] : env) s.spawn.env[name] = value;
-    Outcome r = run(s.spawn);
+    Outcome r = run(s.spawn, true);
     if (r.status != 0)
         throw std::runtime_error(program + " ended with " + std::to_string(r.status));
     std::ifstream in(out);
@@ -1196,6 +1197,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    bench::set_memory_launcher((o.build / "bench" / "bench_memory").string());
     std::vector<Row> rows;
     try {
         TempRoot tmp;
