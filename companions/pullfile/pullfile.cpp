@@ -21,9 +21,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "companions/archive_tools.hpp"
@@ -44,7 +46,8 @@ class Wanted {
   public:
     Wanted(char** names, int count)
         : names_(names),
-          found_(static_cast<std::size_t>(count)),
+          entries_(static_cast<std::size_t>(count)),
+          state_(static_cast<std::size_t>(count), 0),
           next_(static_cast<std::size_t>(count), kEnd),
           table_(static_cast<std::size_t>(count)),
           without_exact_(count) {
@@ -63,13 +66,15 @@ class Wanted {
         const std::string_view name(e.NAME.data(), ::strnlen(e.NAME.data(), e.NAME.size()));
         auto first = table_.find(name, NameOf{names_});
         for (std::uint32_t i = first ? *first : kEnd; i != kEnd; i = next_[i]) {
-            Found& f = found_[i];
-            if (f.exact) continue;
+            std::uint8_t& state = state_[i];
+            if (state & kExact) continue;
             if (name == names_[i]) {
-                f = {e, true, true};
+                entries_[i] = e;
+                state = kExact | kAny;
                 --without_exact_;
-            } else if (!f.any) {
-                f = {e, false, true};
+            } else if (!(state & kAny)) {
+                entries_[i] = e;
+                state = kAny;
             }
         }
         return without_exact_ > 0;
@@ -80,9 +85,8 @@ class Wanted {
         return static_cast<int>(*table_.find(names_[i], NameOf{names_}));
     }
 
-    const dark::GOB_INDEX_ENTRY* entry(int i) const {
-        const Found& f = found_[static_cast<std::size_t>(i)];
-        return f.any ? &f.entry : nullptr;
+    const dark::GOB_INDEX_ENTRY* entry(std::size_t i) const {
+        return state_[i] & kAny ? &entries_[i] : nullptr;
     }
 
   private:
@@ -91,12 +95,10 @@ class Wanted {
         char** names;
         std::string_view operator()(std::uint32_t i) const { return names[i]; }
     };
-    struct Found {
-        dark::GOB_INDEX_ENTRY entry;
-        bool exact = false, any = false;
-    };
+    static constexpr std::uint8_t kAny = 1, kExact = 2;  // an entry found, one named exactly
     char** names_;
-    std::vector<Found> found_;
+    std::vector<dark::GOB_INDEX_ENTRY> entries_;  // each name's entry, where found
+    std::vector<std::uint8_t> state_;
     std::vector<std::uint32_t> next_;  // the next name equal without regard to case
     dos::FoldedTable table_;
     int without_exact_ = 0;
@@ -170,19 +172,34 @@ const char* refusal(const dark::GOB_INDEX_ENTRY& e, const std::string& name, lon
 // One name asked for: the entry to write, or a complaint (not found,
 // refused, not written). Names of one output (equal without regard to case)
 // are chained, to be written one after the other in their order.
+// A name of many: its line of complaint, if any, is kept in Complaints.
 struct Job {
     enum class Kind : std::uint8_t { written, missing, failed };
-    const dark::GOB_INDEX_ENTRY* entry = nullptr;  // to be written
-    std::unique_ptr<std::string> complaint;        // the line for standard error
-    int next_same = -1;                            // the next name of the same output
+    int next_same = -1;  // the next name of the same output
     Kind kind = Kind::written;
+    bool writes = false;   // its entry (the Wanted one of its name) is to be written
     bool follows = false;  // written after an earlier name of the same output
     std::atomic<bool> done{false};
+};
 
-    void complain(Kind k, std::string line) {
-        kind = k;
-        complaint = std::make_unique<std::string>(std::move(line));
+// The lines for standard error of the names that have one, by their jobs:
+// few, and some made by the writing threads.
+class Complaints {
+  public:
+    void add(Job& job, Job::Kind kind, std::string line) {
+        std::lock_guard<std::mutex> guard(lock_);
+        job.kind = kind;
+        lines_[&job] = std::move(line);
     }
+    std::string of(const Job& job) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = lines_.find(&job);
+        return it == lines_.end() ? std::string() : it->second;
+    }
+
+  private:
+    std::mutex lock_;
+    std::unordered_map<const Job*, std::string> lines_;
 };
 
 std::string formatted(const char* format, auto... values) {
@@ -193,15 +210,17 @@ std::string formatted(const char* format, auto... values) {
 
 // Writes the entry's data under `output`, through a temporary put in its
 // place when whole; a failure is the job's complaint.
-void write_entry(int archive, Job& job, const std::string& output, dos::OutputDirectory& outputs) {
-    const std::string name = dark::entry_name(*job.entry);
+void write_entry(int archive, Job& job, const dark::GOB_INDEX_ENTRY& entry,
+                 const std::string& output, dos::OutputDirectory& outputs, Complaints& complaints) {
+    const std::string name = dark::entry_name(entry);
     int out = outputs.create(output);
     if (out < 0) {
-        job.complain(Job::Kind::failed, formatted("pullfile: cannot create %s\n", name.c_str()));
+        complaints.add(job, Job::Kind::failed,
+                       formatted("pullfile: cannot create %s\n", name.c_str()));
         return;
     }
     std::string error;
-    bool copied = dark::copy_entry(archive, *job.entry, out, error, kPieceBytes);
+    bool copied = dark::copy_entry(archive, entry, out, error, kPieceBytes);
     if (!copied) {
         dos::discard(out);
     } else if (dos::close(out) != 0) {
@@ -209,46 +228,49 @@ void write_entry(int archive, Job& job, const std::string& output, dos::OutputDi
         error = "it cannot be written whole";
     }
     if (!copied)
-        job.complain(Job::Kind::failed,
-                     formatted("pullfile: %s not extracted: %s\n", name.c_str(), error.c_str()));
+        complaints.add(job, Job::Kind::failed,
+                       formatted("pullfile: %s not extracted: %s\n", name.c_str(), error.c_str()));
 }
 
 // One name asked for: its entry found and checked, or its complaint.
 void check(Job& job, const std::string& archive_name, const char* asked,
            const dark::GOB_INDEX_ENTRY* found, const dark::Directory& dir,
-           const ArchiveGuard& guard) {
+           const ArchiveGuard& guard, Complaints& complaints) {
     if (!found) {
-        job.complain(Job::Kind::missing,
-                     formatted("pullfile: \"%s\" not found in %s\n",
-                               dark::escape_name(asked).c_str(), archive_name.c_str()));
+        complaints.add(job, Job::Kind::missing,
+                       formatted("pullfile: \"%s\" not found in %s\n",
+                                 dark::escape_name(asked).c_str(), archive_name.c_str()));
         return;
     }
     const std::string name = dark::entry_name(*found);
     if (const char* why = refusal(*found, name, dir.file_size, guard)) {
-        job.complain(Job::Kind::missing, formatted("pullfile: entry \"%s\" refused: %s\n",
-                                                   dark::escape_name(name).c_str(), why));
+        complaints.add(job, Job::Kind::missing,
+                       formatted("pullfile: entry \"%s\" refused: %s\n",
+                                 dark::escape_name(name).c_str(), why));
         return;
     }
-    job.entry = found;
+    job.writes = true;
 }
 
 // The messages, in the order of the names, each once its name is done; the
 // exit code from them.
 class Messages {
   public:
-    explicit Messages(std::vector<Job>& jobs) : jobs_(jobs) {}
+    Messages(std::vector<Job>& jobs, const Wanted& wanted, Complaints& complaints)
+        : jobs_(jobs), wanted_(wanted), complaints_(complaints) {}
     // Gives the messages of the names done so far, up to the first one not done.
     void give_done() {
         for (; next_ < jobs_.size(); ++next_) {
             Job& job = jobs_[next_];
-            if (job.entry && !job.done.load(std::memory_order_acquire)) return;
-            if (job.complaint) {
-                std::fputs(job.complaint->c_str(), stderr);
+            if (job.writes && !job.done.load(std::memory_order_acquire)) return;
+            if (job.kind != Job::Kind::written) {
+                std::fputs(complaints_.of(job).c_str(), stderr);
                 if (job.kind == Job::Kind::missing) outcome_.name_missing();
                 if (job.kind == Job::Kind::failed) outcome_.output_failed();
             } else {
-                std::printf("%-12s %10ld bytes\n", dark::entry_name(*job.entry).c_str(),
-                            static_cast<long>(job.entry->LEN));
+                const dark::GOB_INDEX_ENTRY& e = *wanted_.entry(next_);
+                std::printf("%-12s %10ld bytes\n", dark::entry_name(e).c_str(),
+                            static_cast<long>(e.LEN));
             }
         }
     }
@@ -256,6 +278,8 @@ class Messages {
 
   private:
     std::vector<Job>& jobs_;
+    const Wanted& wanted_;
+    Complaints& complaints_;
     std::size_t next_ = 0;
     Outcome outcome_;
 };
@@ -277,8 +301,13 @@ unsigned writers_for(std::size_t outputs) {
 
 class Writers {
   public:
-    Writers(int archive, std::vector<Job>& jobs, dos::OutputDirectory& outputs)
-        : archive_(archive), jobs_(jobs), outputs_(outputs) {}
+    Writers(int archive, std::vector<Job>& jobs, const Wanted& wanted,
+            dos::OutputDirectory& outputs, Complaints& complaints)
+        : archive_(archive),
+          jobs_(jobs),
+          wanted_(wanted),
+          outputs_(outputs),
+          complaints_(complaints) {}
 
     // Writes every output, giving the messages as the names are done. With
     // several writers every output's name is looked up first, by all of them
@@ -307,7 +336,7 @@ class Writers {
     }
 
   private:
-    static bool first_of_output(const Job& job) { return job.entry && !job.follows; }
+    static bool first_of_output(const Job& job) { return job.writes && !job.follows; }
 
     // The name of the next output not looked up yet; false when none is left.
     bool look_up_next() {
@@ -317,7 +346,7 @@ class Writers {
             at = next_looked_up_.fetch_add(1, std::memory_order_relaxed);
             if (at >= jobs_.size()) return false;
         } while (!first_of_output(jobs_[at]));
-        outputs_.look_up(dark::entry_name(*jobs_[at].entry));
+        outputs_.look_up(dark::entry_name(*wanted_.entry(at)));
         return true;
     }
 
@@ -330,10 +359,11 @@ class Writers {
         } while (!first_of_output(jobs_[at]));
         // Every name of the output is written under the first one's, which
         // DOS keeps: the names made need not be remembered.
-        const std::string name = dark::entry_name(*jobs_[at].entry);
+        const std::string name = dark::entry_name(*wanted_.entry(at));
         for (int i = static_cast<int>(at); i >= 0;) {
             Job& job = jobs_[static_cast<std::size_t>(i)];
-            write_entry(archive_, job, name, outputs_);
+            write_entry(archive_, job, *wanted_.entry(static_cast<std::size_t>(i)), name, outputs_,
+                        complaints_);
             i = job.next_same;
             job.done.store(true, std::memory_order_release);
         }
@@ -342,7 +372,9 @@ class Writers {
 
     int archive_;
     std::vector<Job>& jobs_;
+    const Wanted& wanted_;
     dos::OutputDirectory& outputs_;
+    Complaints& complaints_;
     std::atomic<std::size_t> next_{0}, next_looked_up_{0};
 };
 
@@ -376,13 +408,14 @@ int companions::pullfile_main(int argc, char** argv) {
     // directory as it was before this run wrote anything.
     const std::size_t count = static_cast<std::size_t>(argc - 2);
     std::vector<Job> jobs(count);
+    Complaints complaints;
     {
         // By the first name equal without case; gone before the writing.
         std::vector<int> last_of_output(count, -1);
         for (std::size_t i = 0; i < count; ++i) {
             const int asked = static_cast<int>(i);
-            check(jobs[i], archive, argv[i + 2], wanted.entry(asked), dir, guard);
-            if (!jobs[i].entry) continue;
+            check(jobs[i], archive, argv[i + 2], wanted.entry(i), dir, guard, complaints);
+            if (!jobs[i].writes) continue;
             int& last = last_of_output[static_cast<std::size_t>(wanted.first_equal(asked))];
             if (last >= 0) {
                 jobs[static_cast<std::size_t>(last)].next_same = asked;
@@ -391,10 +424,10 @@ int companions::pullfile_main(int argc, char** argv) {
             last = asked;
         }
     }
-    Messages messages(jobs);
+    Messages messages(jobs, wanted, complaints);
     {
         dos::OutputDirectory outputs("", false);
-        Writers(f, jobs, outputs).run(messages);
+        Writers(f, jobs, wanted, outputs, complaints).run(messages);
     }
     dos::close(f);
     return messages.code();
