@@ -180,8 +180,8 @@ class ArchiveWriter {
     // Appends the data of source as the entry name (stored as given;
     // callers check and upper-case it): as many bytes as its length when
     // it has one, else until it ends; fewer when it ends sooner. length
-    // receives the entry's size. The data is gathered in 1 MiB before it is
-    // written. size: the source's length when the caller knows it (-1: it
+    // receives the entry's size. The data is gathered in 256 KiB before it
+    // is written. size: the source's length when the caller knows it (-1: it
     // is asked for).
     bool add(std::string_view name, int source, std::int32_t& length, long size = -1);
     // Makes room for the directory's entries, when their count is known.

@@ -15,8 +15,9 @@ namespace dark {
 
 namespace {
 
-// Data is gathered into pieces this large before it is written.
-constexpr std::size_t kBufferBytes = 1 << 20;
+// Data is gathered into pieces this large before it is written: a quarter
+// of a MiB writes a large archive as fast as a whole one, in less memory.
+constexpr std::size_t kBufferBytes = 1 << 18;
 constexpr long long kMaxOffset = std::numeric_limits<std::int32_t>::max();
 
 bool write_all(int f, const void* data, unsigned long size) {

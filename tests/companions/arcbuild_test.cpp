@@ -64,9 +64,9 @@ TEST(Arcbuild, WholeListReportedEntryByEntryThenTheTotal) {
     std::string list;
     std::vector<std::string> expected = {"Building gobdata\\dark.goB from gobdata\\dark.goX"};
     long total = 0;
-    // Sizes around the writer's gathering of data: empty, small, and larger
-    // than its 1 MiB.
-    const std::size_t sizes[] = {0, 1, 5000, (1u << 20) - 3, 1u << 20, (1u << 20) + 7, 3};
+    // Sizes around the writer's gathering of data: empty, small, about its
+    // 256 KiB, and several times that.
+    const std::size_t sizes[] = {0, 1, 5000, (1u << 18) - 3, 1u << 18, (1u << 18) + 7, 1u << 20, 3};
     std::vector<std::string> data;
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         std::string name = "F" + std::to_string(i) + ".DAT";
