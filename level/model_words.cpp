@@ -14,10 +14,9 @@ namespace {
 bool separator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == 0;
 }
-}  // namespace
-
-void spans(const std::string& text, std::vector<Span>& out) {
-    out.clear();
+// Calls word(start, length) for each word of the text before a '#'.
+template <class Word>
+void for_each_word(const std::string& text, Word word) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -28,8 +27,16 @@ void spans(const std::string& text, std::vector<Span>& out) {
         }
         const std::size_t start = i;
         while (i < n && !separator(text[i]) && text[i] != '#') ++i;
-        out.push_back({start, i - start});
+        word(start, i - start);
     }
+}
+}  // namespace
+
+void spans(const std::string& text, std::vector<Span>& out) {
+    out.clear();
+    for_each_word(text, [&](std::size_t start, std::size_t length) {
+        out.push_back({start, length});
+    });
 }
 
 std::vector<Span> spans(const std::string& text) {
@@ -124,24 +131,15 @@ void fields(const std::string& text, const char* const (&keys)[N], std::string_v
     for (std::size_t k = 0; k < N; ++k)
         length[k] = std::strlen(keys[k]), seen[k] = false, found[k] = false;
     std::size_t want = N;  // the key whose value is the next word
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        if (text[i] == '#') break;
-        if (separator(text[i])) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < n && !separator(text[i]) && text[i] != '#') ++i;
-        const std::string_view word(text.data() + start, i - start);
+    for_each_word(text, [&](std::size_t start, std::size_t size) {
+        const std::string_view word(text.data() + start, size);
         if (want < N) value[want] = word, found[want] = true, want = N;
         for (std::size_t k = 0; k < N; ++k)
             if (!seen[k] && word.size() == length[k] && words::is(word, keys[k])) {
                 seen[k] = true, want = k;
                 break;
             }
-    }
+    });
 }
 
 }  // namespace
