@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -147,7 +149,15 @@ int run_inside(InProcessMain main, std::vector<std::string>& argv, const Io& io)
         Streams streams(io);
         const int done = frame::waits_keep_window() ? ::eventfd(0, EFD_CLOEXEC) : -1;
         auto work = [&] {
-            result = main(static_cast<int>(argv.size()), args.data());
+            // What would have ended the program's own process (an uncaught
+            // exception: an abort) ends only it, with the same result.
+            try {
+                result = main(static_cast<int>(argv.size()), args.data());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s: %s\n", std::filesystem::path(argv[0]).filename().c_str(),
+                             e.what());
+                result = 128 + SIGABRT;
+            }
             std::fflush(stdout);
             const std::uint64_t one = 1;
             if (done >= 0) (void)::write(done, &one, sizeof one);
