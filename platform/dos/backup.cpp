@@ -223,7 +223,8 @@ std::uint64_t files_bytes(int dir, const std::vector<std::string>& names) {
                 bytes += static_cast<std::uint64_t>(st.st_size);
         return bytes;
     };
-    const std::size_t threads = std::min<std::size_t>(8, names.size() / kPerThread + 1);
+    const std::size_t threads =
+        g_limits.delete_here ? 1 : std::min<std::size_t>(8, names.size() / kPerThread + 1);
     const std::size_t share = (names.size() + threads - 1) / threads;
     std::vector<std::uint64_t> totals(threads, 0);
     std::vector<std::thread> others;

@@ -35,8 +35,9 @@ struct BackupLimits {
     int versions = 10;
     std::uint64_t bytes = std::uint64_t{1} << 30;
     int free_percent = 10;
-    // Dropped versions deleted by this process, not by one of its own (for
-    // a sandbox that starts no process).
+    // Dropped versions deleted by this process, not by one of its own, and
+    // large trees sized on this thread alone (for a sandbox that starts no
+    // process or thread).
     bool delete_here = false;
 };
 // For tests: the caps in force (the defaults above until set).
