@@ -106,14 +106,22 @@ bool render_wav(music::Synth& synth, const std::string& name, double& seconds) {
 // 0, or 30 when no sound device opens.
 int play(music::Synth& synth, double total_s) {
     std::vector<std::int16_t> block(kBlockFrames * 2);
-    const std::size_t first = synth.render(block.data(), kBlockFrames);
+    // The device starts with as much as is kept ahead, so that a busy
+    // machine cannot leave it without sound in the first moments.
+    std::vector<std::int16_t> start;
+    bool more = true;
+    while (more && start.size() * sizeof(std::int16_t) < kAheadBytes) {
+        const std::size_t n = synth.render(block.data(), kBlockFrames);
+        start.insert(start.end(), block.begin(),
+                     block.begin() + static_cast<std::ptrdiff_t>(n * 2));
+        more = n > 0;
+    }
     if (const int code = companions::start_playing("gmdplay", music::kRate, 16, 2,
-                                                   reinterpret_cast<std::uint8_t*>(block.data()),
-                                                   first * kFrameBytes);
+                                                   reinterpret_cast<std::uint8_t*>(start.data()),
+                                                   start.size() * sizeof(std::int16_t));
         code >= 0)
         return code;
-    std::uint64_t queued = first * kFrameBytes;
-    bool more = first > 0;
+    std::uint64_t queued = start.size() * sizeof(std::int16_t);
     const double bytes_per_s = static_cast<double>(music::kRate) * kFrameBytes;
     for (;;) {
         while (more && speaker::pcm_left() < kAheadBytes) {
