@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "companions/objlook/render.hpp"
+#include "companions/objlook/screen.hpp"
 #include "platform/bgi/bgi.hpp"
 
 namespace {
@@ -60,12 +61,7 @@ void BM_ObjlookRedraw(benchmark::State& state) {
     for (auto _ : state) {
         view.yaw += 15;
         scene.render(view, w, h, pixels, depth);
-        columns.resize(pixels.size());
-        for (int x = 0; x < w; ++x)
-            for (int i = 0; i < h; ++i)
-                columns[static_cast<std::size_t>(x) * h + i] =
-                    pixels[static_cast<std::size_t>(h - 1 - i) * w + x];
-        bgi::putcolumns_up(0, h - 1, columns.data(), w, h);
+        objlook::show(pixels, w, h, columns);
         benchmark::DoNotOptimize(bgi::framebuffer());
     }
     state.counters["polygons"] = static_cast<double>(m.polygon_count());

@@ -301,17 +301,19 @@ const char kPillow[] =
     "dither=Image.Dither.NONE).save(sys.argv[3])\n";
 
 // The same quantize timed inside one process, the interpreter's start and
-// Pillow's import left out: the open, the quantize and the save of each run,
-// one time a line in seconds (the first run warms the caches, untimed).
+// Pillow's import left out: the open, the quantize (dithered as the fifth
+// argument says: NONE or FLOYDSTEINBERG) and the save of each run, one time
+// a line in seconds (the first run warms the caches, untimed).
 const char kPillowInProcess[] =
     "import sys, time\n"
     "from PIL import Image\n"
     "pal = open(sys.argv[2], 'rb').read()\n"
     "p = Image.new('P', (1, 1))\n"
     "p.putpalette([c * 4 for c in pal])\n"
+    "dither = getattr(Image.Dither, sys.argv[5])\n"
     "def once():\n"
     "    Image.open(sys.argv[1]).convert('RGB').quantize(palette=p, "
-    "dither=Image.Dither.NONE).save(sys.argv[3])\n"
+    "dither=dither).save(sys.argv[3])\n"
     "once()\n"
     "for _ in range(int(sys.argv[4])):\n"
     "    t = time.perf_counter()\n"
@@ -321,7 +323,7 @@ const char kPillowInProcess[] =
 // Pillow's in-process times for `runs` runs on `picture`.
 Series pillow_in_process(const fs::path& dir, const std::string& picture, int runs) {
     Side s = side({"/usr/bin/python3", "quantize_in.py", picture, "game.pal", "inpil.bmp",
-                   std::to_string(runs)},
+                   std::to_string(runs), "NONE"},
                   dir);
     s.spawn.out = (dir / "inpil.times").string();
     Outcome r = run(s.spawn, true);
@@ -463,23 +465,6 @@ const char kConverterPictures[] =
     "            lines.append('  FRAME %s -20 -56 %d' % (name, f % 2))\n"
     "open('sprite/sprite.txt', 'w').write('\\n'.join(lines) + '\\n')\n";
 
-// Pillow's Floyd-Steinberg quantize onto the game palette timed inside one
-// process, as kPillowInProcess times its plain one.
-const char kPillowDitherInProcess[] =
-    "import sys, time\n"
-    "from PIL import Image\n"
-    "pal = open(sys.argv[2], 'rb').read()\n"
-    "p = Image.new('P', (1, 1))\n"
-    "p.putpalette([c * 4 for c in pal])\n"
-    "def once():\n"
-    "    Image.open(sys.argv[1]).convert('RGB').quantize(palette=p, "
-    "dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[3])\n"
-    "once()\n"
-    "for _ in range(int(sys.argv[4])):\n"
-    "    t = time.perf_counter()\n"
-    "    once()\n"
-    "    print(time.perf_counter() - t)\n";
-
 std::vector<Row> bench_pictures(const Options& o, const fs::path& tmp) {
     fs::path dir = tmp / "pictures";
     fs::create_directories(dir / "sprite");
@@ -487,7 +472,7 @@ std::vector<Row> bench_pictures(const Options& o, const fs::path& tmp) {
     write_file(dir / "game.pal", make_palette(3));
     write_photo_bmp(dir / "photo256.bmp", 256, 512, 8);
     write_text(dir / "pictures.py", kConverterPictures);
-    write_text(dir / "dither_in.py", kPillowDitherInProcess);
+    write_text(dir / "quantize_in.py", kPillowInProcess);
     if (run(side({"/usr/bin/python3", "pictures.py"}, dir).spawn).status != 0)
         throw std::runtime_error("Pillow cannot write the pictures");
     const std::string bin = (o.build / "bin").string();
@@ -526,8 +511,8 @@ std::vector<Row> bench_pictures(const Options& o, const fs::path& tmp) {
     rows.push_back(printed_row("waxin 32-action sprite / cp -r of its pictures", r[4], r[5]));
     rows.push_back(printed_row("palconv PAL to GIMP / cp of the PAL", r[6], r[7]));
     rows.push_back(ratio_row("bmin --dither 256 x 512 photograph / bmin", r[9], r[8], 4));
-    Side pil = side({"/usr/bin/python3", "dither_in.py", "photo256.bmp", "game.pal", "pil.bmp",
-                     std::to_string(o.runs)},
+    Side pil = side({"/usr/bin/python3", "quantize_in.py", "photo256.bmp", "game.pal", "pil.bmp",
+                     std::to_string(o.runs), "FLOYDSTEINBERG"},
                     dir);
     pil.spawn.out = (dir / "pil.times").string();
     const Outcome p = run(pil.spawn, true);

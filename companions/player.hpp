@@ -1,11 +1,12 @@
 // What the sound players share: the start of the sound device with its
-// messages, and the progress line.
+// messages, the progress line and the end.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "platform/speaker/pcm.hpp"
+#include "platform/speaker/speaker.hpp"
 
 namespace companions {
 
@@ -36,6 +37,15 @@ inline void show_progress(double done_s, double total_s) {
     bar.resize(kBarWidth, '.');
     std::printf("\r[%s] %5.1f / %.1f s", bar.c_str(), done_s, total_s);
     std::fflush(stdout);
+}
+
+// Ends playing: the device's own buffer still holds the last moment of the
+// sound, given `last_ms` to play; then the progress line shows the whole.
+inline void end_playing(int last_ms, double total_s) {
+    speaker::delay(last_ms);
+    speaker::stop_pcm();
+    show_progress(total_s, total_s);
+    std::printf("\n");
 }
 
 }  // namespace companions

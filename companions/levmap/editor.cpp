@@ -94,6 +94,18 @@ bool draw_texture(const std::string& name, int x, int y, int size) {
 // closed, the key script ended, a termination signal).
 MapEditor* g_running = nullptr;
 
+// Where a list's cursor goes for a key (arrows, pages, the ends) in a list of
+// n lines showing `rows`; `at` for any other key.
+int moved_in_list(int key, int at, int n, int rows) {
+    if (key == vk::Up) return std::max(0, at - 1);
+    if (key == vk::Down) return std::min(n - 1, at + 1);
+    if (key == vk::PgUp) return std::max(0, at - rows);
+    if (key == vk::PgDn) return std::min(n - 1, at + rows);
+    if (key == vk::Home) return 0;
+    if (key == vk::End) return n - 1;
+    return at;
+}
+
 }  // namespace
 
 void MapEditor::keep_recovery() {
@@ -307,12 +319,7 @@ int MapEditor::pick(const std::string& title, const std::vector<std::string>& it
             *fix = true;
             return at;
         }
-        if (key == vk::Up) at = std::max(0, at - 1);
-        if (key == vk::Down) at = std::min(n - 1, at + 1);
-        if (key == vk::PgUp) at = std::max(0, at - rows);
-        if (key == vk::PgDn) at = std::min(n - 1, at + rows);
-        if (key == vk::Home) at = 0;
-        if (key == vk::End) at = n - 1;
+        at = moved_in_list(key, at, n, rows);
     }
 }
 
@@ -602,12 +609,7 @@ int MapEditor::pick_texture(const std::string& title, const std::vector<std::str
             result = at;
             break;
         }
-        if (key == vk::Up) at = std::max(0, at - 1);
-        if (key == vk::Down) at = std::min(n - 1, at + 1);
-        if (key == vk::PgUp) at = std::max(0, at - rows);
-        if (key == vk::PgDn) at = std::min(n - 1, at + rows);
-        if (key == vk::Home) at = 0;
-        if (key == vk::End) at = n - 1;
+        at = moved_in_list(key, at, n, rows);
     }
     bgi::set_dac_block(0, 256, saved);
     return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "companions/objlook/render.hpp"
+#include "companions/objlook/screen.hpp"
 #include "model/model.hpp"
 #include "platform/bgi/bgi.hpp"
 #include "platform/keyboard/keyboard.hpp"
@@ -42,13 +43,7 @@ struct Viewer {
     void draw() {
         const int w = bgi::getmaxx() + 1, h = bgi::getmaxy() + 1;
         scene.render(view, w, h, pixels, depth);
-        // putcolumns_up takes columns from the left, each from its bottom pixel.
-        columns.resize(pixels.size());
-        for (int x = 0; x < w; ++x)
-            for (int i = 0; i < h; ++i)
-                columns[static_cast<std::size_t>(x) * h + i] =
-                    pixels[static_cast<std::size_t>(h - 1 - i) * w + x];
-        bgi::putcolumns_up(0, h - 1, columns.data(), w, h);
+        show(pixels, w, h, columns);
         if (info) {
             char text[kTextSize];
             bgi::setcolor(255);

@@ -63,10 +63,6 @@ int main(int argc, char** argv) {
         if (keyboard::kbhit() && keyboard::getch() == 27) break;
         speaker::delay(kPollMs);
     }
-    // The device's own buffer still holds the last moment of the sound.
-    speaker::delay(kPollMs);
-    speaker::stop_pcm();
-    companions::show_progress(total_s, total_s);
-    std::printf("\n");
+    companions::end_playing(kPollMs, total_s);
     return 0;
 }

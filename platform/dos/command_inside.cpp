@@ -82,6 +82,12 @@ bool is_our_program(const std::string& found, const std::string& ours) {
     return same;
 }
 
+// Lines to a terminal are written one by one; output to a file goes in
+// blocks, as a process of its own would write it.
+void buffer_stdout_for_its_file() {
+    std::setvbuf(stdout, nullptr, ::isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+}
+
 // Standard input, output and error as the command redirects them, and as
 // they were once the program is done.
 class Streams {
@@ -94,9 +100,7 @@ class Streams {
             saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
             ::dup2(given[fd], fd);
         }
-        // Lines to a terminal are written one by one; a program's output to
-        // a file goes in blocks, as it would in a process of its own.
-        if (saved_[1] >= 0) std::setvbuf(stdout, nullptr, ::isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+        if (saved_[1] >= 0) buffer_stdout_for_its_file();
     }
     ~Streams() {
         std::fflush(nullptr);
@@ -107,7 +111,7 @@ class Streams {
             ::dup2(saved_[fd], fd);
             ::close(saved_[fd]);
         }
-        if (saved_[1] >= 0) std::setvbuf(stdout, nullptr, ::isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+        if (saved_[1] >= 0) buffer_stdout_for_its_file();
     }
     Streams(const Streams&) = delete;
     Streams& operator=(const Streams&) = delete;
@@ -162,8 +166,9 @@ int run_inside(InProcessMain main, std::vector<std::string>& argv, const Io& io)
             const std::uint64_t one = 1;
             if (done >= 0) (void)::write(done, &one, sizeof one);
         };
+        // Without a window to keep going (no `done`) the program runs on
+        // this thread.
         std::thread program;
-        // Without a window to keep going the program runs on this thread.
         if (done >= 0) {
             try {
                 program = std::thread(work);
@@ -173,8 +178,8 @@ int run_inside(InProcessMain main, std::vector<std::string>& argv, const Io& io)
         if (!program.joinable()) {
             work();
         } else {
-            // The window (if any) keeps going while the program runs; a
-            // termination signal waits for its end, as for a started program.
+            // The window keeps going while the program runs; a termination
+            // signal waits for its end, as for a started program.
             int wake = platform::signal_fd();
             while (!frame::wait_readable(done, wake, -1))
                 if (platform::pending_signal()) wake = -1;
